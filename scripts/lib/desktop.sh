@@ -1,0 +1,53 @@
+# Sourced by scripts: a private X11 test desktop (Xvfb, openbox, trayer), each with a temporary
+# HOME and XDG_RUNTIME_DIR, stopped by their process ids when the calling script exits.
+
+desktop_pids=()
+desktop_dir=""
+
+desktop_stop() {
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  desktop_pids=()
+  [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
+  desktop_dir=""
+}
+
+# desktop_start [with-trayer]: exports DISPLAY for the new desktop.
+desktop_start() {
+  desktop_dir=$(mktemp -d /tmp/zarvane-desktop.XXXXXX)
+  mkdir -p "$desktop_dir/home" "$desktop_dir/runtime"
+  chmod 700 "$desktop_dir/runtime"
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  export DISPLAY=":$n"
+  HOME="$desktop_dir/home" XDG_RUNTIME_DIR="$desktop_dir/runtime" \
+    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$desktop_dir/xvfb.log" 2>&1 &
+  desktop_pids+=($!)
+  local i
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  HOME="$desktop_dir/home" XDG_RUNTIME_DIR="$desktop_dir/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
+    openbox >"$desktop_dir/openbox.log" 2>&1 &
+  desktop_pids+=($!)
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  if [ "${1:-}" = "with-trayer" ]; then
+    HOME="$desktop_dir/home" XDG_RUNTIME_DIR="$desktop_dir/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
+      trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel \
+      --height 24 --SetDockType true --SetPartialStrut true --transparent false \
+      >"$desktop_dir/trayer.log" 2>&1 &
+    desktop_pids+=($!)
+    for i in $(seq 1 100); do
+      xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    sleep 0.5
+  fi
+}
