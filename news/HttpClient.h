@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// What one GET brought back. A response with any HTTP status is a completed transfer; Ok is false
+// only when no response could be had (refused, time-out, cancelled, bad address, too large).
+struct HttpResult
+{
+    bool Ok = false;
+    QByteArray Body;
+    // "HTTP/<version> <code> <reason>" CR LF, then one "Name: value" CR LF line per header.
+    QByteArray Header;
+    QByteArray Status; // the code as text: the header block's second blank-separated word
+    QByteArray ContentType;
+    QString ErrorText;
+};
+
+// One HTTP client: an absolute GET of http or https addresses, optionally through an HTTP proxy,
+// redirects followed up to five times, the body kept whole up to a fixed limit. A transfer waits
+// processing pending events, so the program keeps running while it downloads.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 MaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr int MaxRedirects = 5;
+
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // Milliseconds without progress after which a transfer fails (60 s unless changed).
+    void setTransferTimeout(int milliseconds);
+    int transferTimeout() const;
+
+    // The proxy for the next transfers: an HTTP proxy when useProxy is set, none otherwise.
+    // Returns false (and the next transfer fails) when the port is not a number from 1 to 65535.
+    bool setProxy(bool useProxy, const QByteArray& address, const QByteArray& port);
+
+    // Fetches url and returns when the transfer has ended.
+    HttpResult Get(const QByteArray& url);
+
+    // Ends the running transfer, if any; its Get returns a failed result.
+    void Cancel();
+    bool StillExecuting() const;
+
+private:
+    struct Transfer;
+    void start(Transfer& transfer, const QUrl& url);
+    void finish(Transfer& transfer, QNetworkReply* reply);
+
+    QNetworkAccessManager* manager_;
+    int timeout_ = 60000;
+    bool proxyValid_ = true;
+    Transfer* current_ = nullptr;
+};

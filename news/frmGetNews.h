@@ -1,0 +1,83 @@
+#pragma once
+
+#include "news/HttpClient.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+struct Settings;
+struct ScrapeResult;
+class Ticker;
+
+// A byte transfer's outcome: the whole body, the rebuilt header block and its status word.
+// Ok is false when the transfer failed; TransferError and TransferAborted are then set as well.
+struct ByteTransferResult
+{
+    bool Ok = false;
+    QByteArray Body;
+    QByteArray Header;
+    QByteArray Status;
+};
+
+// The hidden retrieval form: every download of the program runs here, on two clients that never
+// overlap within one cycle (the busy flag StillExecuting turns nested cycles into no-ops).
+class frmGetNews : public QObject
+{
+    Q_OBJECT
+public:
+    frmGetNews(Settings& settings, Ticker& ticker, QObject* parent = nullptr);
+    ~frmGetNews() override;
+
+    // Shared with the application core, the update step and the settings dialog.
+    bool UpdateDone = false;
+    bool ProcessMeAgain = false;
+    bool StillExecuting = false;
+    // First raw item of the last complete news cycle; empty when there is none.
+    QByteArray LastNews;
+
+    // State of the current transfer; public for the update step, which runs its cycle on
+    // InetUpdate through ByteTransfer.
+    bool TransferError = false;
+    bool TransferAborted = false;
+    QByteArray PageText;
+
+    // One news cycle: fetch the selected source's listing page and deliver its new headlines.
+    void ProcessWeb();
+
+    // Whether the selected source's symbol page knows Symbol. False when offline.
+    bool CheckSymbols(const QByteArray& Symbol);
+
+    // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
+    // running there. A failure sets TransferError and TransferAborted. Waits processing events.
+    ByteTransferResult ByteTransfer(const QByteArray& url);
+
+    // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
+    void Unload();
+
+    HttpClient& inetVOVCompanyReleases() { return news_; }
+    HttpClient& InetUpdate() { return update_; }
+
+    // Where the form's plain OK message boxes go; tests replace it to read the text.
+    void setMessageBox(std::function<void(const QString& text)> show);
+
+signals:
+    // Markers no longer match the page: the news schedule must stop and the settings dialog open.
+    void LayoutChanged();
+    // A headline is about to be delivered while MakeVisible is set: the ticker window must show.
+    void NewsArrived();
+
+private:
+    QByteArray pageAddress() const;
+    void applyProxy(HttpClient& client);
+    void deliver(const ScrapeResult& result, const QByteArray& contentType);
+    void message(const QString& text);
+
+    Settings& settings_;
+    Ticker& ticker_;
+    HttpClient news_;
+    HttpClient update_;
+    std::function<void(const QString&)> messageBox_;
+};
