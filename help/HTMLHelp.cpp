@@ -1,0 +1,143 @@
+#include "help/HTMLHelp.h"
+
+#include "help/PopupTexts.h"
+#include "platform/DataDir.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QUrl>
+#include <QWhatsThis>
+
+Q_LOGGING_CATEGORY(lcHelp, "zarvane.help", QtWarningMsg)
+
+namespace {
+
+const QString helpExtension = QStringLiteral("html");
+const QString popupExtension = QStringLiteral("txt");
+
+QString HelpFolder() { return DataDir() + QStringLiteral("/help"); }
+
+void DefaultMessage(QWidget* owner, const QString& text)
+{
+    QMessageBox::warning(owner, QStringLiteral("HTML Help Class"), text, QMessageBox::Ok);
+}
+
+void DefaultPopup(const QPoint& pos, const QString& text, QWidget* owner)
+{
+    QWhatsThis::showText(pos, text, owner);
+}
+
+HTMLHelp::MessageFunction& Message()
+{
+    static HTMLHelp::MessageFunction function = DefaultMessage;
+    return function;
+}
+
+HTMLHelp::PopupFunction& Popup()
+{
+    static HTMLHelp::PopupFunction function = DefaultPopup;
+    return function;
+}
+
+bool EndsWith(const QString& name, const QString& extension)
+{
+    return name.endsWith(extension, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void HTMLHelp::SetMessageFunction(MessageFunction function)
+{
+    Message() = function ? std::move(function) : MessageFunction(DefaultMessage);
+}
+
+void HTMLHelp::SetPopupFunction(PopupFunction function)
+{
+    Popup() = function ? std::move(function) : PopupFunction(DefaultPopup);
+}
+
+QString HTMLHelp::HHSetHelpFile(int intSelHelpFile)
+{
+    switch (intSelHelpFile) {
+    case 1:
+        return HelpFolder() + QStringLiteral("/Library.") + helpExtension;
+    case 2:
+        return QStringLiteral("Library.txt");
+    default:
+        return {};
+    }
+}
+
+QString HTMLHelp::CheckedHelpFile(QWidget* owner) const
+{
+    if (!EndsWith(chmFile_, helpExtension)) {
+        Message()(owner, chmFile_ + QStringLiteral(" is not a valid HTML Help file."));
+        return {};
+    }
+    const QString path = chmFile_.contains('/') ? chmFile_ : HelpFolder() + '/' + chmFile_;
+    if (!QFileInfo(path).isFile()) {
+        Message()(owner, QStringLiteral("The file ") + chmFile_ + QStringLiteral(" does not exist.\n")
+                             + QStringLiteral("Please make sure the correct path and file name have been specified."));
+        return {};
+    }
+    return path;
+}
+
+void HTMLHelp::HHDisplayContents(QWidget* CallingForm)
+{
+    const QString path = CheckedHelpFile(CallingForm);
+    if (path.isEmpty())
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
+        qCWarning(lcHelp) << "the browser did not open" << path;
+}
+
+void HTMLHelp::HHDisplayPopup(QWidget* CallingForm)
+{
+    const QString path = CheckedHelpFile(CallingForm);
+    if (path.isEmpty())
+        return;
+    if (!EndsWith(popupFile_, popupExtension)) {
+        Message()(CallingForm, QStringLiteral("The file specified as the text popup source, '") + popupFile_
+                                   + QStringLiteral("', is not a valid popup file."));
+        return;
+    }
+    QFile file(QFileInfo(path).dir().filePath(popupFile_));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcHelp) << "no popup file" << file.fileName();
+        return;
+    }
+    const QMap<int, QString> texts = ParsePopupTexts(file.readAll());
+    const auto text = texts.constFind(popupId_);
+    if (text == texts.cend()) {
+        qCWarning(lcHelp) << "no popup text for" << popupId_;
+        return;
+    }
+    Popup()(QCursor::pos(), *text, CallingForm);
+}
+
+QString HTMLHelp::HelpFile()
+{
+    return HelpFolder() + QStringLiteral("/index.html");
+}
+
+void HTMLHelp::ShowContents(QWidget* callingForm)
+{
+    HTMLHelp help;
+    help.setCHMFile(HelpFile());
+    help.HHDisplayContents(callingForm);
+}
+
+void HTMLHelp::ShowPopup(int contextId, QWidget* control)
+{
+    HTMLHelp help;
+    help.setCHMFile(HelpFile());
+    help.setHHPopupID(contextId);
+    help.setHHPopupFile(HHSetHelpFile(2));
+    help.HHDisplayPopup(control);
+}
