@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+// The per-user SQLite file behind cRegistry: key paths and value names compare without regard to
+// ASCII letter case, data is kept byte for byte with its type. Opened once per path and process.
+class RegistryStore
+{
+public:
+    struct StoredValue
+    {
+        qint32 Type = 0;
+        QByteArray Data;
+    };
+
+    // $XDG_CONFIG_HOME/zarvane/store.db (fallback ~/.config); read anew at each call.
+    static QString DefaultPath();
+    // The store at DefaultPath(); throws ProgramError 26001 naming the file when it is unusable.
+    static RegistryStore& Current();
+
+    explicit RegistryStore(const QString& path);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    const QString& Path() const { return path_; }
+
+    bool KeyExists(qint32 root, const QByteArray& path);
+    void CreateKey(qint32 root, const QByteArray& path);
+    bool DeleteKey(qint32 root, const QByteArray& path); // false when missing or with subkeys
+    std::optional<StoredValue> Read(qint32 root, const QByteArray& path, const QByteArray& name);
+    void Write(qint32 root, const QByteArray& path, const QByteArray& name, const StoredValue& value);
+    bool DeleteValue(qint32 root, const QByteArray& path, const QByteArray& name);
+    QList<QByteArray> ValueNames(qint32 root, const QByteArray& path);
+    QList<QByteArray> SubkeyNames(qint32 root, const QByteArray& path);
+
+    // Transactions nest: only the outermost one begins and commits.
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    static constexpr int kSchemaVersion = 1;
+
+private:
+    void Exec(const char* sql);
+    [[noreturn]] void Fail(const QString& what) const;
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    int depth_ = 0;
+};
+
+// Holds one store transaction for its lifetime; without Commit() it rolls back.
+class StoreTransaction
+{
+public:
+    StoreTransaction();
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+    void Commit();
+
+private:
+    RegistryStore& store_;
+    bool done_ = false;
+};
