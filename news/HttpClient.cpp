@@ -1,16 +1,221 @@
 #include "news/HttpClient.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
 
-struct HttpClient::Transfer {};
+Q_LOGGING_CATEGORY(lcHttp, "zarvane.news.http", QtWarningMsg)
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
-HttpClient::~HttpClient() = default;
-void HttpClient::setTransferTimeout(int milliseconds) { timeout_ = milliseconds; }
-int HttpClient::transferTimeout() const { return timeout_; }
-bool HttpClient::setProxy(bool, const QByteArray&, const QByteArray&) { return true; }
-HttpResult HttpClient::Get(const QByteArray&) { return {}; }
-void HttpClient::Cancel() {}
-bool HttpClient::StillExecuting() const { return current_ != nullptr; }
-void HttpClient::start(Transfer&, const QUrl&) {}
-void HttpClient::finish(Transfer&, QNetworkReply*) {}
+struct HttpClient::Transfer
+{
+    QNetworkReply* reply = nullptr;
+    QByteArray body;
+    QSet<QUrl> visited;
+    int redirects = 0;
+    bool tooLarge = false;
+    bool done = false;
+    HttpResult result;
+};
+
+namespace {
+
+bool isWebUrl(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+}
+
+HttpResult failure(const QString& text)
+{
+    HttpResult result;
+    result.ErrorText = text;
+    return result;
+}
+
+// Qt reports an HTTP error status as a reply error too; those replies are complete responses.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+bool isRedirect(int code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+QByteArray headerBlock(QNetworkReply* reply, int code)
+{
+    const bool http2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    QByteArray block = QByteArray("HTTP/") + (http2 ? "2" : "1.1") + ' ' + QByteArray::number(code) + ' '
+        + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
+    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs())
+        block += header.first + ": " + header.second + "\r\n";
+    return block;
+}
+
+} // namespace
+
+QByteArray HttpClient::StatusOf(const QByteArray& header)
+{
+    const qsizetype first = header.indexOf(' ');
+    const qsizetype second = first < 0 ? -1 : header.indexOf(' ', first + 1);
+    if (second < 0)
+        return {};
+    return header.mid(first + 1, second - first - 1).trimmed();
+}
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
+{
+    manager_->setProxy(QNetworkProxy::NoProxy);
+}
+
+HttpClient::~HttpClient()
+{
+    Cancel();
+}
+
+void HttpClient::setTransferTimeout(int milliseconds)
+{
+    timeout_ = milliseconds;
+}
+
+int HttpClient::transferTimeout() const
+{
+    return timeout_;
+}
+
+bool HttpClient::setProxy(bool useProxy, const QByteArray& address, const QByteArray& port)
+{
+    if (!useProxy) {
+        manager_->setProxy(QNetworkProxy::NoProxy);
+        proxyValid_ = true;
+        return true;
+    }
+    bool ok = false;
+    const uint number = port.trimmed().toUInt(&ok);
+    proxyValid_ = ok && number >= 1 && number <= 65535 && !address.trimmed().isEmpty();
+    if (proxyValid_)
+        manager_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromLatin1(address.trimmed()), quint16(number)));
+    return proxyValid_;
+}
+
+HttpResult HttpClient::Get(const QByteArray& url)
+{
+    // One transfer at a time on a client: a new one ends the one still running.
+    Cancel();
+    if (!proxyValid_)
+        return failure(QStringLiteral("The proxy server's address or port is not valid"));
+    const QUrl target(QString::fromLatin1(url.trimmed()), QUrl::TolerantMode);
+    if (!isWebUrl(target))
+        return failure(QStringLiteral("Not an http or https address: %1").arg(QString::fromLatin1(url)));
+
+    QPointer<HttpClient> self(this);
+    Transfer transfer;
+    transfer.visited.insert(target);
+    current_ = &transfer;
+    start(transfer, target);
+    while (!transfer.done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (self && current_ == &transfer)
+        current_ = nullptr;
+    if (!transfer.result.Ok)
+        qCDebug(lcHttp) << "transfer failed:" << transfer.result.ErrorText;
+    return transfer.result;
+}
+
+void HttpClient::start(Transfer& transfer, const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(timeout_);
+    QNetworkReply* reply = manager_->get(request);
+    transfer.reply = reply;
+    transfer.body.clear();
+
+    const auto overLimit = [&transfer, reply] {
+        transfer.tooLarge = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, overLimit] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxBodyBytes)
+            overLimit();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [&transfer, reply, overLimit] {
+        if (transfer.tooLarge)
+            return;
+        transfer.body += reply->read(MaxBodyBytes + 1 - transfer.body.size());
+        if (transfer.body.size() > MaxBodyBytes)
+            overLimit();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, &transfer, reply] { finish(transfer, reply); });
+}
+
+void HttpClient::finish(Transfer& transfer, QNetworkReply* reply)
+{
+    reply->disconnect(this);
+    reply->deleteLater();
+    transfer.reply = nullptr;
+
+    const auto end = [&transfer](HttpResult result) {
+        transfer.result = std::move(result);
+        transfer.done = true;
+    };
+    if (transfer.tooLarge)
+        return end(failure(QStringLiteral("The response is larger than 16 MiB")));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
+        return end(failure(reply->errorString()));
+    transfer.body += reply->read(MaxBodyBytes + 1 - transfer.body.size());
+    if (transfer.body.size() > MaxBodyBytes)
+        return end(failure(QStringLiteral("The response is larger than 16 MiB")));
+
+    const int code = status.toInt();
+    if (isRedirect(code) && reply->hasRawHeader("Location")) {
+        const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::TolerantMode));
+        if (!isWebUrl(next))
+            return end(failure(QStringLiteral("Redirected to an address that is not http or https")));
+        if (++transfer.redirects > MaxRedirects)
+            return end(failure(QStringLiteral("Too many redirects")));
+        if (transfer.visited.contains(next))
+            return end(failure(QStringLiteral("Redirect loop")));
+        transfer.visited.insert(next);
+        return start(transfer, next);
+    }
+
+    HttpResult result;
+    result.Ok = true;
+    result.Body = std::move(transfer.body);
+    result.Header = headerBlock(reply, code);
+    result.Status = StatusOf(result.Header);
+    result.ContentType = reply->rawHeader("Content-Type");
+    end(std::move(result));
+}
+
+void HttpClient::Cancel()
+{
+    Transfer* transfer = current_;
+    if (!transfer)
+        return;
+    current_ = nullptr;
+    if (QNetworkReply* reply = transfer->reply) {
+        transfer->reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    transfer->result = failure(QStringLiteral("The transfer was cancelled"));
+    transfer->done = true;
+}
+
+bool HttpClient::StillExecuting() const
+{
+    return current_ != nullptr;
+}

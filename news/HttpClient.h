@@ -46,6 +46,9 @@ public:
     // Fetches url and returns when the transfer has ended.
     HttpResult Get(const QByteArray& url);
 
+    // The text between a header block's first and second blank; empty when it has no second one.
+    static QByteArray StatusOf(const QByteArray& header);
+
     // Ends the running transfer, if any; its Get returns a failed result.
     void Cancel();
     bool StillExecuting() const;

@@ -3,13 +3,14 @@
 #include "news/HttpClient.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 struct Settings;
-struct ScrapeResult;
+struct Delivery;
 class Ticker;
 
 // A byte transfer's outcome: the whole body, the rebuilt header block and its status word.
@@ -72,12 +73,14 @@ signals:
 private:
     QByteArray pageAddress() const;
     void applyProxy(HttpClient& client);
-    void deliver(const ScrapeResult& result, const QByteArray& contentType);
+    void deliver(const QList<Delivery>& deliveries, const QByteArray& charset);
     void message(const QString& text);
+    void release();
 
     Settings& settings_;
     Ticker& ticker_;
     HttpClient news_;
     HttpClient update_;
     std::function<void(const QString&)> messageBox_;
+    bool unloaded_ = false;
 };

@@ -1,0 +1,258 @@
+#include "news/Scraper.h"
+
+#include <QUrl>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Tokens = QList<QByteArray>;
+
+QByteArray asciiUpper(const QByteArray& text)
+{
+    QByteArray upper(text.size(), Qt::Uninitialized);
+    const char* in = text.constData();
+    char* out = upper.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = in[i];
+        out[i] = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+    }
+    return upper;
+}
+
+// Each token is followed by "||"; whatever follows the last one is not a token.
+Tokens splitTokens(const QByteArray& part)
+{
+    Tokens tokens;
+    qsizetype from = 0;
+    for (qsizetype bar = part.indexOf("||"); bar >= 0; bar = part.indexOf("||", from)) {
+        tokens.append(asciiUpper(part.mid(from, bar - from)));
+        from = bar + 2;
+    }
+    return tokens;
+}
+
+// M0 is the text before the first "~~", each later part the text between two of them; a part
+// without its closing "~~" is missing and has no tokens.
+std::array<Tokens, 7> splitParts(const QByteArray& markers)
+{
+    std::array<Tokens, 7> parts;
+    qsizetype from = 0;
+    for (Tokens& part : parts) {
+        const qsizetype sep = markers.indexOf("~~", from);
+        if (sep < 0)
+            break;
+        part = splitTokens(markers.mid(from, sep - from));
+        from = sep + 2;
+    }
+    return parts;
+}
+
+// A window of the upper-case page with 1-based positions; 0 means not found.
+struct Text
+{
+    const char* data;
+    qsizetype size;
+
+    qsizetype find(const QByteArray& token, qsizetype from) const
+    {
+        if (from < 1)
+            from = 1;
+        if (from > size)
+            return 0;
+        if (token.isEmpty())
+            return from;
+        const void* hit = memmem(data + from - 1, size_t(size - from + 1), token.constData(), size_t(token.size()));
+        return hit ? static_cast<const char*>(hit) - data + 1 : 0;
+    }
+};
+
+struct Span
+{
+    qsizetype start; // 1-based
+    qsizetype length;
+};
+
+// Neither "<" nor ">" of a tag is kept, nor any line break or tab; a ">" outside a tag is text.
+QByteArray removeMarkup(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    bool inTag = false;
+    for (const char c : text) {
+        if (c == '<')
+            inTag = true;
+        if (!inTag && c != '\r' && c != '\n' && c != '\t')
+            out.append(c);
+        if (c == '>')
+            inTag = false;
+    }
+    return out;
+}
+
+QByteArray trimBlanks(const QByteArray& text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QByteArray resolveLink(const QByteArray& link, const QByteArray& pageUrl)
+{
+    if (link.isEmpty() || asciiUpper(link.left(4)) == "HTTP")
+        return link;
+    const QUrl base(QString::fromLatin1(pageUrl.trimmed()), QUrl::TolerantMode);
+    const QUrl relative(QString::fromLatin1(link), QUrl::TolerantMode);
+    return base.resolved(relative).toEncoded();
+}
+
+class Cutter
+{
+public:
+    Cutter(const QByteArray& page, const std::array<Tokens, 7>& parts)
+        : page_(page), upper_(asciiUpper(page)), text_{upper_.constData(), upper_.size()}, m_(parts)
+    {
+    }
+
+    // Fills items with the list's items in page order; false when the markers do not match.
+    bool collect(QList<Span>& items) const
+    {
+        qsizetype cursor = 1;
+        if (m_[0].isEmpty())
+            return false;
+        for (const QByteArray& token : m_[0]) {
+            cursor = text_.find(token, cursor);
+            if (cursor == 0)
+                return false;
+        }
+        if (cursor == 1)
+            return false;
+
+        qsizetype end = cursor;
+        for (const QByteArray& token : m_[1])
+            end = text_.find(token, end + 1);
+        if (end == 0 || end == cursor)
+            return false;
+
+        const qsizetype limit = cursor - 1;
+        qsizetype previousStart = 0;
+        while (cursor < end && cursor > 0 && cursor > limit) {
+            for (const QByteArray& token : m_[2])
+                cursor = text_.find(token, cursor + 1);
+            // Item starts must move forward, or the loop would collect the same items for ever.
+            if (cursor <= 1 || cursor <= previousStart || items.size() >= MaxListItems)
+                return false;
+            previousStart = cursor;
+
+            qsizetype itemEnd = 0;
+            for (const QByteArray& token : m_[3])
+                itemEnd = text_.find(token, cursor + 1);
+            if (itemEnd <= 1)
+                return false;
+            const qsizetype last = std::min(itemEnd + 2, text_.size);
+            items.append({cursor, last - cursor + 1});
+
+            cursor = itemEnd;
+            for (const QByteArray& token : m_[4]) {
+                cursor = text_.find(token, cursor + 1);
+                if (cursor <= 1)
+                    return false;
+                cursor += 1;
+            }
+        }
+        return true;
+    }
+
+    bool equals(const Span& item, const QByteArray& raw) const
+    {
+        return item.length == raw.size() && std::memcmp(page_.constData() + item.start - 1, raw.constData(), size_t(raw.size())) == 0;
+    }
+
+    QByteArray raw(const Span& item) const { return page_.mid(item.start - 1, item.length); }
+
+    // Cuts one item into headline and link; false when its link markers are missing.
+    bool cut(const Span& item, const QByteArray& pageUrl, Delivery& delivery) const
+    {
+        const Text upperItem{upper_.constData() + item.start - 1, item.length};
+        qsizetype q = 1, m5pos = 0, m5len = 0;
+        for (const QByteArray& token : m_[5]) {
+            m5pos = upperItem.find(token, q);
+            if (m5pos == 0)
+                return false;
+            m5len = token.size();
+            q = m5pos + 1;
+        }
+        qsizetype r = m5pos + 2, m6pos = m5pos + 1;
+        for (const QByteArray& token : m_[6]) {
+            m6pos = upperItem.find(token, r + 1);
+            if (m6pos == 0)
+                return false;
+            r = m6pos + 1;
+        }
+
+        const QByteArray rawItem = raw(item);
+        const qsizetype headFirst = m6pos + 2;
+        const qsizetype headLast = std::min(item.length - m5len + 2, item.length);
+        QByteArray headline = headLast >= headFirst ? rawItem.mid(headFirst - 1, headLast - headFirst + 1) : QByteArray();
+        headline.replace("&amp;", "&");
+        delivery.Headline = trimBlanks(removeMarkup(headline));
+
+        const qsizetype linkFirst = std::max<qsizetype>(m5pos + m5len, 1);
+        const qsizetype linkLast = m6pos - 1;
+        const QByteArray link = linkLast >= linkFirst ? rawItem.mid(linkFirst - 1, linkLast - linkFirst + 1) : QByteArray();
+        delivery.Link = resolveLink(link, pageUrl);
+        return true;
+    }
+
+private:
+    const QByteArray& page_;
+    const QByteArray upper_;
+    const Text text_;
+    const std::array<Tokens, 7>& m_;
+};
+
+} // namespace
+
+ScrapeResult Scrape(const QByteArray& page, const QByteArray& markers, const QByteArray& lastNews,
+                    const QByteArray& pageUrl)
+{
+    ScrapeResult result;
+    if (!markers.contains("~~")) {
+        result.Outcome = ScrapeOutcome::CorruptSpecification;
+        return result;
+    }
+    const std::array<Tokens, 7> parts = splitParts(markers);
+    const Cutter cutter(page, parts);
+
+    QList<Span> items;
+    if (!cutter.collect(items)) {
+        result.Outcome = ScrapeOutcome::LayoutChanged;
+        return result;
+    }
+
+    // The lowest occurrence of the last cycle's first item decides where the new items end.
+    qsizetype firstOld = items.size();
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        if (cutter.equals(items[i], lastNews)) {
+            firstOld = i;
+            break;
+        }
+    }
+    for (qsizetype i = firstOld - 1; i >= 0; --i) {
+        Delivery delivery;
+        if (!cutter.cut(items[i], pageUrl, delivery)) {
+            result.Outcome = ScrapeOutcome::LayoutChanged;
+            return result;
+        }
+        result.Deliveries.append(std::move(delivery));
+    }
+    if (!items.isEmpty()) {
+        result.LastNewsChanged = true;
+        result.LastNews = cutter.raw(items.first());
+    }
+    return result;
+}
