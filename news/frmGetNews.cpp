@@ -1,20 +1,208 @@
 #include "news/frmGetNews.h"
 
+#include "app/CommonRoutines.h"
 #include "app/Settings.h"
+#include "app/ShowError.h"
+#include "news/HeadlineText.h"
+#include "news/Scraper.h"
+#include "ticker/Ticker.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
+
+namespace {
+
+bool online()
+{
+    qint32 flags = 0;
+    QByteArray connectionName;
+    return IsConnected(flags, connectionName);
+}
+
+} // namespace
 
 frmGetNews::frmGetNews(Settings& settings, Ticker& ticker, QObject* parent)
-    : QObject(parent), settings_(settings), ticker_(ticker)
+    : QObject(parent), settings_(settings), ticker_(ticker), news_(this), update_(this)
 {
 }
 
-frmGetNews::~frmGetNews() = default;
+frmGetNews::~frmGetNews()
+{
+    Unload();
+}
 
-void frmGetNews::ProcessWeb() {}
+void frmGetNews::Unload()
+{
+    unloaded_ = true;
+    TransferAborted = true;
+    news_.Cancel();
+    update_.Cancel();
+}
 
-bool frmGetNews::CheckSymbols(const QByteArray&) { return false; }
+void frmGetNews::release()
+{
+    StillExecuting = false;
+    TransferError = false;
+    TransferAborted = unloaded_;
+}
 
-ByteTransferResult frmGetNews::ByteTransfer(const QByteArray&) { return {}; }
+void frmGetNews::applyProxy(HttpClient& client)
+{
+    client.setProxy(settings_.UseProxy, settings_.ProxyAddress, settings_.ProxyPort);
+}
 
-void frmGetNews::Unload() { TransferAborted = true; }
+QByteArray frmGetNews::pageAddress() const
+{
+    const NewsSource& source = settings_.Selected();
+    if (settings_.MonitorAll)
+        return source.PageUrl;
+    const QByteArray& pattern = source.SymbolPageUrl;
+    const qsizetype slot = pattern.indexOf("##");
+    if (slot < 0)
+        return pattern;
+    // The separator stands between two symbols only, never before the first.
+    QByteArray address = pattern.left(slot);
+    QByteArray separator;
+    for (const QByteArray& symbol : source.Symbols) {
+        const QByteArray trimmed = symbol.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        address += separator + trimmed;
+        separator = pattern.mid(slot + 2, 1);
+    }
+    return address + pattern.mid(slot + 3);
+}
 
-void frmGetNews::setMessageBox(std::function<void(const QString&)> show) { messageBox_ = std::move(show); }
+void frmGetNews::message(const QString& text)
+{
+    // The box runs its own event loop: no cycle may start behind it and stack another box.
+    const bool busy = StillExecuting;
+    StillExecuting = true;
+    ShowMessage(QMessageBox::NoIcon, text);
+    StillExecuting = busy;
+}
+
+void frmGetNews::ProcessWeb()
+{
+    if (StillExecuting || unloaded_)
+        return;
+    TransferError = false;
+    TransferAborted = false;
+    StillExecuting = true;
+    if (!online())
+        return release();
+
+    const QByteArray address = pageAddress();
+    applyProxy(news_);
+    QPointer<frmGetNews> self(this);
+    const HttpResult page = news_.Get(address);
+    if (!self)
+        return;
+    if (!page.Ok || unloaded_) {
+        qCDebug(lcNews) << "news transfer failed:" << page.ErrorText;
+        TransferError = true;
+        TransferAborted = true;
+        PageText.clear();
+        return release();
+    }
+    PageText = page.Body;
+    StillExecuting = false;
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+
+    const NewsSource& source = settings_.Selected();
+    const QByteArray& markers = settings_.MonitorAll ? source.PageMarkers : source.SymbolPageMarkers;
+    const ScrapeResult result = Scrape(page.Body, markers, LastNews, address);
+    switch (result.Outcome) {
+    case ScrapeOutcome::CorruptSpecification:
+        message(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                + QStringLiteral(" registry keys are corrupted.\r\nplease exit and start again. Contact ORVENIX if the error continues"));
+        return;
+    case ScrapeOutcome::LayoutChanged:
+        deliver(result.Deliveries, PageCharset(page.ContentType, page.Body));
+        qCDebug(lcNews) << "layout changed after" << result.Deliveries.size() << "deliveries";
+        message(QStringLiteral("Web layout has changed for this news Source"));
+        emit LayoutChanged();
+        return;
+    case ScrapeOutcome::Normal:
+        deliver(result.Deliveries, PageCharset(page.ContentType, page.Body));
+        if (result.LastNewsChanged)
+            LastNews = result.LastNews;
+        return;
+    }
+}
+
+void frmGetNews::deliver(const QList<Delivery>& deliveries, const QByteArray& charset)
+{
+    for (const Delivery& delivery : deliveries) {
+        if (settings_.MakeVisible) {
+            ticker_.StartText();
+            emit NewsArrived();
+        }
+        // The strip must not show the new item half placed.
+        ticker_.setUpdatesEnabled(false);
+        ticker_.setCaption(HeadlineCaption(delivery.Headline, charset));
+        ticker_.setUpdatesEnabled(true);
+        ticker_.SetTag(QString::fromLatin1(delivery.Link));
+    }
+}
+
+ByteTransferResult frmGetNews::ByteTransfer(const QByteArray& url)
+{
+    if (unloaded_)
+        return {};
+    TransferAborted = false;
+    update_.Cancel();
+    applyProxy(update_);
+    QPointer<frmGetNews> self(this);
+    const HttpResult response = update_.Get(url);
+    if (!self)
+        return {};
+    if (!response.Ok || unloaded_) {
+        qCDebug(lcNews) << "byte transfer failed:" << response.ErrorText;
+        TransferError = true;
+        TransferAborted = true;
+        return {};
+    }
+    return {true, response.Body, response.Header, response.Status};
+}
+
+bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
+{
+    TransferError = false;
+    ProcessMeAgain = false;
+    StillExecuting = true;
+    PageText.clear();
+    if (!online()) {
+        release();
+        return false;
+    }
+
+    const NewsSource& source = settings_.Selected();
+    const QByteArray& pattern = source.SymbolPageUrl;
+    const qsizetype slot = pattern.indexOf("##");
+    const QByteArray address = slot < 0 ? pattern : pattern.left(slot) + Symbol + pattern.mid(slot + 3);
+    QPointer<frmGetNews> self(this);
+    const ByteTransferResult response = ByteTransfer(address.trimmed());
+    if (!self)
+        return false;
+    if (TransferAborted) {
+        release();
+        return false;
+    }
+    StillExecuting = false;
+    QCoreApplication::processEvents();
+    if (!self || TransferError)
+        return false;
+
+    PageText = response.Body;
+    const QByteArray invalid = settings_.Selected().InvalidSymbolText;
+    if (invalid.isEmpty())
+        return true;
+    return !PageText.toUpper().contains(invalid.toUpper());
+}

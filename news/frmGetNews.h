@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 struct Settings;
 struct Delivery;
 class Ticker;
@@ -61,9 +59,6 @@ public:
     HttpClient& inetVOVCompanyReleases() { return news_; }
     HttpClient& InetUpdate() { return update_; }
 
-    // Where the form's plain OK message boxes go; tests replace it to read the text.
-    void setMessageBox(std::function<void(const QString& text)> show);
-
 signals:
     // Markers no longer match the page: the news schedule must stop and the settings dialog open.
     void LayoutChanged();
@@ -81,6 +76,5 @@ private:
     Ticker& ticker_;
     HttpClient news_;
     HttpClient update_;
-    std::function<void(const QString&)> messageBox_;
     bool unloaded_ = false;
 };
