@@ -1,0 +1,64 @@
+#pragma once
+
+#include "server/DemoWire.h"
+#include "server/RequestLog.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+struct UpdateServerOptions
+{
+    QString Host = QStringLiteral("127.0.0.1");
+    int Port = 0;             // 0: any free port
+    QString Definitions;      // folder of source definitions
+    QString Database = QStringLiteral(":memory:");
+    bool Demo = false;
+    int DemoIntervalSeconds = 10;
+};
+
+// The maker's side of the update protocol, and with Demo the newswire, on one HTTP server.
+// Routes: /update.asp, /newversion.asp; with Demo also /demo/news, /demo/quotes?symbols=,
+// /demo/article/ID, /demo/control (layout=changed|normal, add=N, headline=TEXT[&symbol=S])
+// and /demo/log (the targets of the demo pages requested so far, one a line).
+class UpdateServer
+{
+public:
+    // Throws std::runtime_error when the request log cannot be opened.
+    explicit UpdateServer(UpdateServerOptions options);
+    ~UpdateServer();
+
+    // Binds the listening socket; false (with error set) when that fails.
+    bool Bind(QString* error);
+    int Port() const { return port_; }
+    QByteArray BaseUrl() const; // "http://host:port"
+    // Serves until Stop; call from one thread, Stop from any.
+    void Serve();
+    void Stop();
+
+    // The update file as it would be served now; problems with the definitions go to stderr.
+    QByteArray CurrentUpdateFile();
+    RequestLog& Log() { return log_; }
+    DemoWire* Wire() { return wire_.get(); }
+
+private:
+    void AddRoutes();
+
+    UpdateServerOptions options_;
+    RequestLog log_;
+    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<DemoWire> wire_;
+    int port_ = 0;
+    std::mutex mutex_;
+    QStringList lastProblems_;
+    std::vector<std::string> demoRequests_;
+};

@@ -1,0 +1,114 @@
+// zarvane-server: the maker's update server, with --demo also a newswire to read.
+
+#include "server/RequestLog.h"
+#include "server/UpdateServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+int Report(const QString& database)
+{
+    const RequestLog log(database);
+    const RequestLog::Summary summary = log.Summarize();
+    std::printf("requests: %lld\ninstallations: %lld\n", summary.Requests, summary.Installations);
+    std::printf("installations by version:\n");
+    for (const auto& [version, count] : summary.Versions)
+        std::printf("  %s: %lld\n", version.constData(), count);
+    std::printf("installations by distribution code:\n");
+    for (const auto& [code, count] : summary.DistributionCodes)
+        std::printf("  %s: %lld\n", code.constData(), count);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Blocked before any thread starts, so only the waiter below ever takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarvane-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Zarvane update server and demo newswire."));
+    parser.addHelpOption();
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (127.0.0.1)."),
+                                  QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption definitions(QStringLiteral("definitions"),
+                                         QStringLiteral("Folder of source definitions (with --demo: the demo's own)."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite file of the request log (default: memory only)."),
+                                QStringLiteral("FILE"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Also serve the demo newswire."));
+    const QCommandLineOption interval(QStringLiteral("interval"),
+                                      QStringLiteral("Seconds between two demo headlines; 0 for none (10)."),
+                                      QStringLiteral("SECONDS"), QStringLiteral("10"));
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Summarize the request log of --db and exit."));
+    parser.addOptions({host, port, definitions, db, demo, interval, report});
+    parser.process(app);
+
+    auto fail = [](const QString& text) {
+        std::fprintf(stderr, "zarvane-server: %s\n", qPrintable(text));
+        return 1;
+    };
+    try {
+        if (parser.isSet(report)) {
+            if (!parser.isSet(db))
+                return fail(QStringLiteral("--report needs --db FILE"));
+            return Report(parser.value(db));
+        }
+
+        UpdateServerOptions options;
+        options.Host = parser.value(host);
+        bool ok = false;
+        options.Port = parser.value(port).toInt(&ok);
+        if (!ok || options.Port < 0 || options.Port > 65535)
+            return fail(QStringLiteral("--port takes a number from 0 to 65535"));
+        options.DemoIntervalSeconds = parser.value(interval).toInt(&ok);
+        if (!ok || options.DemoIntervalSeconds < 0)
+            return fail(QStringLiteral("--interval takes a number of seconds, 0 or more"));
+        options.Demo = parser.isSet(demo);
+        if (parser.isSet(definitions))
+            options.Definitions = parser.value(definitions);
+        else if (options.Demo)
+            options.Definitions = QStringLiteral(":/definitions");
+        else
+            return fail(QStringLiteral("give --definitions DIR, or --demo"));
+        if (parser.isSet(db))
+            options.Database = parser.value(db);
+
+        UpdateServer server(options);
+        QString error;
+        if (!server.Bind(&error))
+            return fail(error);
+        // Problems with the definitions show at once, not first at an installation's request.
+        server.CurrentUpdateFile();
+        std::printf("listening on %s\n", server.BaseUrl().constData());
+        std::fflush(stdout);
+
+        std::thread waiter([&server, &stopSignals] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            server.Stop();
+        });
+        server.Serve();
+        // Serving ended without a signal (the socket failed): wake the waiter to end it.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}
