@@ -1,0 +1,662 @@
+#include "ticker/Ticker.h"
+
+#include "platform/ProgramError.h"
+#include "ticker/Colors.h"
+#include "ticker/TickerInput.h"
+
+#include <tempovar/CTempovar.h>
+#include <tempovar/TempovarError.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcTicker, "zarvane.ticker", QtInfoMsg)
+
+namespace {
+
+constexpr int kColorTimerMs = 60000;
+const QString kBlanks = QStringLiteral("    ");
+
+ProgramError TypeMismatch(const QString& name)
+{
+    return ProgramError(13, QStringLiteral("Ticker"),
+                        QStringLiteral("Type mismatch in stored property %1").arg(name));
+}
+
+qint32 ReadLong(const PropertyBag& bag, const QString& name, qint32 defaultValue)
+{
+    const QVariant value = bag.ReadProperty(name, defaultValue);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (value.typeId() == QMetaType::QString || !ok || number != std::trunc(number)
+        || number < std::numeric_limits<qint32>::min()
+        || number > std::numeric_limits<qint32>::max())
+        throw TypeMismatch(name);
+    return qint32(number);
+}
+
+template <typename T>
+T ReadTyped(const PropertyBag& bag, const QString& name, const T& defaultValue)
+{
+    const QVariant value = bag.ReadProperty(name, QVariant::fromValue(defaultValue));
+    if (value.metaType() != QMetaType::fromType<T>())
+        throw TypeMismatch(name);
+    return value.value<T>();
+}
+
+} // namespace
+
+Ticker::Ticker(QWidget* parent)
+    : QWidget(parent), engine_(*this), views_(size_t(engine_.Cache()) + 1),
+      shownBefore_(views_.size()), picture_(BuiltInPicture()),
+      font_(QStringLiteral("MS Sans Serif"), 12, QFont::Bold)
+{
+    engine_.SetPictureSize(picture_.size());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+Ticker::~Ticker()
+{
+    if (tmr1_) {
+        StopText();
+        ResetText();
+    }
+}
+
+QPixmap Ticker::BuiltInPicture() { return QPixmap(QStringLiteral(":/zarvane/icon32.png")); }
+
+// ---- Items -------------------------------------------------------------------------------
+
+QString Ticker::Caption() const { return {}; }
+
+void Ticker::setCaption(const QString& text)
+{
+    const TickerEngine::Added added = engine_.AddItem(text);
+    const qint16 i = added.Slot;
+    SlotView& view = views_[size_t(i)];
+    if (added.Created) {
+        delete view.ColorTimer;
+        view = SlotView{};
+        view.Font = font_;
+        view.MousePointer = mousePointer_;
+        view.MouseIcon = mouseIcon_;
+        view.ToolTipText = toolTipText_;
+        view.ColorTimer = new QTimer(this);
+        view.ColorTimer->setObjectName(QStringLiteral("tmrInterval(%1)").arg(i));
+        view.ColorTimer->setSingleShot(true);
+        connect(view.ColorTimer, &QTimer::timeout, this, [this, i] { tmrInterval_Timer(i); });
+    }
+    const TickerEngine::Item& item = engine_.SlotItem(i);
+    QPixmap picture(picture_.isNull() ? QSize(1, 1) : picture_.size());
+    picture.fill(ToQColor(item.PictureBackColor));
+    if (!picture_.isNull()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, picture_);
+    }
+    view.Picture = picture_.isNull() ? QPixmap() : picture;
+    RenderText(i);
+    if (added.First && !picture_.isNull())
+        resize(width(), picture_.height() + 2 * (Inner().top() - rect().top()));
+    qCDebug(lcTicker) << "Caption" << text << "in slot" << i;
+    shownBefore_[size_t(i)] = item.Shown;
+    for (qint16 j = engine_.LowestSlot(); j <= engine_.Cache(); ++j)
+        shownBefore_[size_t(j)] = engine_.SlotItem(j).Shown;
+    update();
+    emit PropertyChanged(QStringLiteral("Caption"));
+}
+
+void Ticker::RenderText(qint16 slot)
+{
+    const TickerEngine::Item& item = engine_.SlotItem(slot);
+    SlotView& view = views_[size_t(slot)];
+    const QSize size(qMax(1, int(std::ceil(item.TextWidth))), qMax(1, int(std::ceil(item.TextHeight))));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap text(size * ratio);
+    text.setDevicePixelRatio(ratio);
+    text.fill(ToQColor(item.TextBackColor));
+    QPainter painter(&text);
+    painter.setFont(view.Font);
+    painter.setPen(ToQColor(item.TextColor));
+    painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     item.Text + kBlanks);
+    view.Text = text;
+}
+
+QVariant Ticker::SetPicture(const QPixmap& new_picture)
+{
+    picture_ = new_picture;
+    engine_.SetPictureSize(picture_.size());
+    return {};
+}
+
+void Ticker::SetIconTag(const QString& New_Tag) { engine_.SetIconTag(New_Tag); }
+
+void Ticker::SetTag(const QString& New_Tag)
+{
+    qCDebug(lcTicker) << "SetTag" << New_Tag << "in slot" << engine_.LastSlot();
+    engine_.SetTag(New_Tag);
+}
+
+QString Ticker::Tag() const { return engine_.CurrentTag(); }
+
+void Ticker::setTag(const QString& New_Tag) { SetTag(New_Tag); }
+
+QString Ticker::GetTag() const { return engine_.CurrentTag(); }
+
+void Ticker::DestroySlots()
+{
+    for (SlotView& view : views_) {
+        delete view.ColorTimer;
+        view = SlotView{};
+    }
+}
+
+void Ticker::ResetText()
+{
+    DestroySlots();
+    engine_.Reset();
+    update();
+    emit Reset();
+}
+
+qint16 Ticker::Cache() const { return engine_.Cache(); }
+
+void Ticker::setCache(qint16 New_Cache)
+{
+    StopText();
+    ResetText();
+    if (engine_.Resize(New_Cache)) {
+        views_.resize(size_t(New_Cache) + 1);
+        shownBefore_.resize(views_.size());
+    }
+    try {
+        StartText();
+    } catch (...) {
+        // Assigning the store size ignores a timer that refuses to start.
+    }
+}
+
+void Ticker::Refresh() { update(); }
+
+void Ticker::tmrInterval_Timer(qint16 slot)
+{
+    SlotView& view = views_[size_t(slot)];
+    engine_.TurnNormal(slot);
+    RenderText(slot);
+    if (view.ColorTimer)
+        view.ColorTimer->stop();
+    update(TextRect(slot, engine_.SlotItem(slot).Shown.TextLeft));
+}
+
+void Ticker::ArmColorTimer(qint16 slot)
+{
+    if (QTimer* timer = views_[size_t(slot)].ColorTimer)
+        timer->start(kColorTimerMs);
+}
+
+QSizeF Ticker::MeasureText(const QString& text)
+{
+    const QFontMetricsF metrics(font_);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+double Ticker::LineHeight() { return QFontMetricsF(font_).height(); }
+
+// ---- Scrolling ---------------------------------------------------------------------------
+
+void Ticker::StartText()
+{
+    if (tmr1_)
+        return;
+    tmr1_ = Tempovar::CTempovar::create();
+    connect(tmr1_.get(), &Tempovar::CTempovar::Timer, this, &Ticker::tmr1_Timer);
+    if (interval_ == std::numeric_limits<qint32>::max())
+        throw ProgramError(6, QStringLiteral("Ticker"), QStringLiteral("Overflow"));
+    try {
+        tmr1_->setInterval(interval_ + 1);
+        tmr1_->setResolution(interval_);
+        tmr1_->setEventType(Tempovar::etPeriodic);
+    } catch (const Tempovar::TempovarError& error) {
+        throw ProgramError(error.Number, error.Source, error.Description);
+    }
+    EnableTicks();
+}
+
+// Ticks run only while the strip can be seen: a hidden ticker keeps its timer object (it is
+// still moving) but lets it sleep.
+void Ticker::EnableTicks()
+{
+    try {
+        tmr1_->setEnabled(isVisible());
+    } catch (const Tempovar::TempovarError& error) {
+        throw ProgramError(error.Number, error.Source, error.Description);
+    }
+}
+
+void Ticker::StopText()
+{
+    if (!tmr1_)
+        return;
+    try {
+        tmr1_->setEnabled(false);
+    } catch (...) {
+        // Stopping a timer that never ran has nothing to undo.
+    }
+    disconnect(tmr1_.get(), nullptr, this, nullptr);
+    tmr1_.reset();
+}
+
+bool Ticker::Moving() const { return tmr1_ != nullptr; }
+
+qint32 Ticker::Direction() const { return engine_.Direction(); }
+
+void Ticker::setDirection(qint32 New_Direction)
+{
+    engine_.setDirection(New_Direction);
+    for (qint16 j = engine_.LowestSlot(); j <= engine_.Cache(); ++j)
+        shownBefore_[size_t(j)] = engine_.SlotItem(j).Shown;
+    update();
+    emit PropertyChanged(QStringLiteral("Direction"));
+}
+
+double Ticker::Speed() const { return engine_.Speed(); }
+
+void Ticker::setSpeed(double New_Speed)
+{
+    engine_.setSpeed(New_Speed);
+    emit PropertyChanged(QStringLiteral("Speed"));
+}
+
+qint32 Ticker::Interval() const { return interval_; }
+
+void Ticker::setInterval(qint32 New_Interval)
+{
+    interval_ = New_Interval;
+    emit PropertyChanged(QStringLiteral("Interval"));
+}
+
+void Ticker::tmr1_Timer(int lMilliseconds)
+{
+    if (lMilliseconds < 1)
+        return;
+    engine_.Tick(lMilliseconds);
+    PaintMoved();
+}
+
+// Most ticks move every visible item by the same step: scroll the strip's pixels by it and
+// repaint only the items that moved differently (and the column that scrolling uncovers).
+void Ticker::PaintMoved()
+{
+    const QRect inner = Inner();
+    const qint16 cache = engine_.Cache();
+    const qint16 lowest = engine_.LowestSlot();
+    auto visible = [&](qint16 i, const TickerEngine::Position& p) {
+        return IconRect(i, p.IconLeft).intersects(inner) || TextRect(i, p.TextLeft).intersects(inner);
+    };
+    int step = 0;
+    for (qint16 i = lowest; i <= cache; ++i) {
+        const TickerEngine::Position& before = shownBefore_[size_t(i)];
+        const TickerEngine::Position& now = engine_.SlotItem(i).Shown;
+        if (before == now || !(visible(i, before) || visible(i, now)))
+            continue;
+        if (now.IconLeft - before.IconLeft == now.TextLeft - before.TextLeft) {
+            step = now.IconLeft - before.IconLeft;
+            break;
+        }
+    }
+    if (step != 0)
+        scroll(step, 0, inner);
+    for (qint16 i = lowest; i <= cache; ++i) {
+        const TickerEngine::Item& item = engine_.SlotItem(i);
+        if (!item.Exists)
+            continue;
+        const TickerEngine::Position before = shownBefore_[size_t(i)];
+        const TickerEngine::Position& now = item.Shown;
+        shownBefore_[size_t(i)] = now;
+        if (now.IconLeft - before.IconLeft == step && now.TextLeft - before.TextLeft == step)
+            continue;
+        if (!(visible(i, before) || visible(i, now)))
+            continue;
+        update(IconRect(i, before.IconLeft + step) & inner);
+        update(TextRect(i, before.TextLeft + step) & inner);
+        update(IconRect(i, now.IconLeft) & inner);
+        update(TextRect(i, now.TextLeft) & inner);
+    }
+}
+
+// ---- Painting ----------------------------------------------------------------------------
+
+QRect Ticker::Inner() const { return borderStyle_ == 1 ? rect().adjusted(1, 1, -1, -1) : rect(); }
+
+QRect Ticker::IconRect(qint16 slot, qint32 left) const
+{
+    const QPixmap& picture = views_[size_t(slot)].Picture;
+    const QRect inner = Inner();
+    return {inner.left() + left, inner.top(), picture.width(), picture.height()};
+}
+
+QRect Ticker::TextRect(qint16 slot, qint32 left) const
+{
+    const TickerEngine::Item& item = engine_.SlotItem(slot);
+    const QRect inner = Inner();
+    return {inner.left() + left, inner.top() + item.TextTop, int(std::ceil(item.TextWidth)),
+            int(std::ceil(item.TextHeight))};
+}
+
+void Ticker::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, ToQColor(engine_.BackColor()));
+    if (borderStyle_ == 1) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    const QRect inner = Inner();
+    painter.setClipRect(inner & dirty);
+    for (qint16 i = engine_.LowestSlot(); i <= engine_.Cache(); ++i) {
+        const TickerEngine::Item& item = engine_.SlotItem(i);
+        if (!item.Exists)
+            continue;
+        const SlotView& view = views_[size_t(i)];
+        const QRect icon = IconRect(i, item.Shown.IconLeft);
+        if (!view.Picture.isNull() && icon.intersects(dirty))
+            painter.drawPixmap(icon.topLeft(), view.Picture);
+        const QRect text = TextRect(i, item.Shown.TextLeft);
+        if (text.intersects(dirty))
+            painter.drawPixmap(text.topLeft(), view.Text);
+    }
+}
+
+void Ticker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    engine_.setStripWidth(Inner().width());
+}
+
+void Ticker::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (tmr1_) {
+        try {
+            EnableTicks();
+        } catch (...) {
+            // The error reached the caller of StartText already.
+        }
+    }
+}
+
+void Ticker::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (tmr1_) {
+        try {
+            tmr1_->setEnabled(false);
+        } catch (...) {
+            // Nothing runs, so nothing is to stop.
+        }
+    }
+}
+
+// ---- Appearance --------------------------------------------------------------------------
+
+qint32 Ticker::BackColor() const { return engine_.BackColor(); }
+
+void Ticker::setBackColor(qint32 New_BackColor)
+{
+    engine_.setBackColor(New_BackColor);
+    update();
+    emit PropertyChanged(QStringLiteral("BackColor"));
+}
+
+qint32 Ticker::ForeColor() const { return engine_.ForeColor(); }
+
+void Ticker::setForeColor(qint32 New_ForeColor)
+{
+    engine_.setForeColor(New_ForeColor);
+    emit PropertyChanged(QStringLiteral("ForeColor"));
+}
+
+qint32 Ticker::ForeNewColor() const { return engine_.ForeNewColor(); }
+
+void Ticker::setForeNewColor(qint32 New_ForeNewColor)
+{
+    engine_.setForeNewColor(New_ForeNewColor);
+    emit PropertyChanged(QStringLiteral("ForeNewColor"));
+}
+
+bool Ticker::Enabled() const { return isEnabled(); }
+
+void Ticker::setEnabled(bool New_Enabled)
+{
+    QWidget::setEnabled(New_Enabled);
+    emit PropertyChanged(QStringLiteral("Enabled"));
+}
+
+QFont Ticker::Font() const { return font_; }
+
+void Ticker::setFont(const QFont& New_Font)
+{
+    font_ = New_Font;
+    emit PropertyChanged(QStringLiteral("Font"));
+}
+
+qint32 Ticker::BorderStyle() const { return borderStyle_; }
+
+void Ticker::setBorderStyle(qint32 New_BorderStyle)
+{
+    if (New_BorderStyle != 0 && New_BorderStyle != 1)
+        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+    borderStyle_ = New_BorderStyle;
+    engine_.setStripWidth(Inner().width());
+    update();
+    emit PropertyChanged(QStringLiteral("BorderStyle"));
+}
+
+qint16 Ticker::MousePointer() const { return mousePointer_; }
+
+void Ticker::setMousePointer(qint16 New_MousePointer)
+{
+    if (!IsMousePointer(New_MousePointer))
+        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+    mousePointer_ = New_MousePointer;
+    emit PropertyChanged(QStringLiteral("MousePointer"));
+}
+
+QPixmap Ticker::MouseIcon() const { return mouseIcon_; }
+
+void Ticker::setMouseIcon(const QPixmap& New_MouseIcon)
+{
+    mouseIcon_ = New_MouseIcon;
+    emit PropertyChanged(QStringLiteral("MouseIcon"));
+}
+
+QString Ticker::ToolTipText() const { return toolTipText_; }
+
+void Ticker::setToolTipText(const QString& New_ToolTipText)
+{
+    toolTipText_ = New_ToolTipText;
+    emit PropertyChanged(QStringLiteral("ToolTipText"));
+}
+
+void Ticker::AboutBox()
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    QStringLiteral("Ticker control by Orvenix"), QMessageBox::Ok, this);
+    box.exec();
+}
+
+// ---- Stored properties -------------------------------------------------------------------
+
+void Ticker::InitProperties()
+{
+    engine_.setSpeed(1);
+    interval_ = 1;
+    engine_.setDirectionValue(0);
+    if (engine_.Resize(5)) {
+        views_.resize(6);
+        shownBefore_.resize(6);
+    }
+    engine_.setForeNewColor(-1);
+    ResetText();
+    StopText();
+}
+
+namespace {
+
+QFont AmbientFont(const QWidget* control)
+{
+    return control->parentWidget() ? control->parentWidget()->font() : QApplication::font();
+}
+
+} // namespace
+
+void Ticker::ReadProperties(const PropertyBag& bag)
+{
+    setBackColor(ReadLong(bag, QStringLiteral("BackColor"), qint32(0x8000000F)));
+    setForeColor(ReadLong(bag, QStringLiteral("ForeColor"), qint32(0x80000012)));
+    setForeNewColor(ReadLong(bag, QStringLiteral("ForeNewColor"), qint32(0x80000012)));
+    setEnabled(ReadTyped<bool>(bag, QStringLiteral("Enabled"), true));
+    setFont(ReadTyped<QFont>(bag, QStringLiteral("Font"), AmbientFont(this)));
+    setBorderStyle(ReadLong(bag, QStringLiteral("BorderStyle"), 0));
+    setMouseIcon(ReadTyped<QPixmap>(bag, QStringLiteral("MouseIcon"), QPixmap()));
+    const qint32 pointer = ReadLong(bag, QStringLiteral("MousePointer"), 0);
+    if (pointer < std::numeric_limits<qint16>::min() || pointer > std::numeric_limits<qint16>::max())
+        throw TypeMismatch(QStringLiteral("MousePointer"));
+    setMousePointer(qint16(pointer));
+    setToolTipText(ReadTyped<QString>(bag, QStringLiteral("ToolTipText"), QString()));
+    engine_.SetCurrentTag(ReadTyped<QString>(bag, QStringLiteral("Tag"), QStringLiteral("Tag")));
+    interval_ = ReadLong(bag, QStringLiteral("Interval"), 1);
+    engine_.setDirectionValue(ReadLong(bag, QStringLiteral("Direction"), 0));
+    const QVariant speed = bag.ReadProperty(QStringLiteral("Speed"), 1.0);
+    bool ok = false;
+    const double speedValue = speed.toDouble(&ok);
+    if (!ok || speed.typeId() == QMetaType::QString)
+        throw TypeMismatch(QStringLiteral("Speed"));
+    engine_.setSpeed(speedValue);
+    const qint32 cache = ReadLong(bag, QStringLiteral("Cache"), 5);
+    if (cache < 0 || cache >= TickerEngine::kNoSlot)
+        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+    engine_.Resize(qint16(cache));
+    views_.resize(size_t(cache) + 1);
+    shownBefore_.resize(views_.size());
+    SetPicture(ReadTyped<QPixmap>(bag, QStringLiteral("Picture"), QPixmap()));
+}
+
+void Ticker::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty(QStringLiteral("BackColor"), BackColor(), qint32(-1));
+    bag.WriteProperty(QStringLiteral("ForeColor"), ForeColor(), qint32(0x0080FF80));
+    bag.WriteProperty(QStringLiteral("ForeNewColor"), ForeNewColor(), qint32(-1));
+    bag.WriteProperty(QStringLiteral("Enabled"), Enabled(), true);
+    bag.WriteProperty(QStringLiteral("Font"), font_, AmbientFont(this));
+    bag.WriteProperty(QStringLiteral("BorderStyle"), borderStyle_, qint32(0));
+    bag.WriteProperty(QStringLiteral("MouseIcon"), mouseIcon_, QPixmap());
+    bag.WriteProperty(QStringLiteral("MousePointer"), qint32(mousePointer_), qint32(0));
+    bag.WriteProperty(QStringLiteral("ToolTipText"), toolTipText_, QString());
+    bag.WriteProperty(QStringLiteral("Cache"), qint32(Cache()), qint32(5));
+    bag.WriteProperty(QStringLiteral("Tag"), Tag(), QStringLiteral("tag"));
+    bag.WriteProperty(QStringLiteral("Interval"), interval_, qint32(1));
+    bag.WriteProperty(QStringLiteral("Direction"), Direction(), qint32(0));
+    bag.WriteProperty(QStringLiteral("Speed"), Speed(), 1.0);
+    bag.WriteProperty(QStringLiteral("Picture"), picture_, QPixmap());
+}
+
+// ---- Input -------------------------------------------------------------------------------
+
+Ticker::Hit Ticker::HitTest(QPointF point) const
+{
+    for (qint16 i = engine_.Cache(); i >= engine_.LowestSlot(); --i) {
+        const TickerEngine::Item& item = engine_.SlotItem(i);
+        if (!item.Exists)
+            continue;
+        const QRect text = TextRect(i, item.Shown.TextLeft);
+        if (text.contains(point.toPoint()))
+            return {i, false, point - text.topLeft()};
+        const QRect icon = IconRect(i, item.Shown.IconLeft);
+        if (icon.contains(point.toPoint()))
+            return {i, true, point - icon.topLeft()};
+    }
+    return {0, false, point};
+}
+
+void Ticker::ApplyPointer(const Hit& hit)
+{
+    const SlotView* view = hit.Slot && !hit.OnPicture ? &views_[size_t(hit.Slot)] : nullptr;
+    const qint16 pointer = view ? view->MousePointer : mousePointer_;
+    const QPixmap& icon = view ? view->MouseIcon : mouseIcon_;
+    setCursor(PointerCursor(pointer, icon));
+    setToolTip(view ? view->ToolTipText : QString());
+}
+
+void Ticker::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = HitTest(event->position());
+    if (pressed_.Slot && pressed_.OnPicture)
+        return;
+    emit MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()),
+                   float(pressed_.Local.x()), float(pressed_.Local.y()));
+}
+
+void Ticker::mouseMoveEvent(QMouseEvent* event)
+{
+    const Hit hit = HitTest(event->position());
+    ApplyPointer(hit);
+    if (hit.Slot && !hit.OnPicture)
+        emit MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()),
+                       float(hit.Local.x()), float(hit.Local.y()));
+}
+
+void Ticker::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Hit hit = HitTest(event->position());
+    if (!(hit.Slot && hit.OnPicture))
+        emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()),
+                     float(hit.Local.x()), float(hit.Local.y()));
+    if (event->button() == Qt::LeftButton && hit.Slot && hit.Slot == pressed_.Slot
+        && hit.OnPicture == pressed_.OnPicture) {
+        const TickerEngine::Item& item = engine_.SlotItem(hit.Slot);
+        engine_.SetCurrentTag(hit.OnPicture ? item.IconTag : item.Link);
+        emit Click();
+    }
+}
+
+void Ticker::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const Hit hit = HitTest(event->position());
+    if (event->button() != Qt::LeftButton || !hit.Slot)
+        return;
+    const TickerEngine::Item& item = engine_.SlotItem(hit.Slot);
+    engine_.SetCurrentTag(hit.OnPicture ? item.IconTag : item.Link);
+    emit DblClick();
+}
+
+void Ticker::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || text[0].unicode() > 255) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    qint16 keyAscii = qint16(text[0].unicode());
+    emit KeyPress(keyAscii);
+}
+
+void Ticker::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    qint16 keyCode = KeyCode(event);
+    qint16 shift = ShiftCode(event->modifiers());
+    emit KeyUp(keyCode, shift);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "ticker/PropertyBag.h"
+#include "ticker/TickerEngine.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QTimer;
+namespace Tempovar {
+class CTempovar;
+}
+
+// The scrolling headline strip. Items are kept and moved by a TickerEngine; this widget keeps
+// each slot's rendering (picture, then text and four blanks in the slot's colours and font),
+// paints it where the engine puts it, and drives the ticks from a CTempovar while moving.
+class Ticker : public QWidget, private TickerEngine::Host
+{
+    Q_OBJECT
+
+public:
+    explicit Ticker(QWidget* parent = nullptr);
+    ~Ticker() override;
+
+    // Items.
+    QString Caption() const;
+    void setCaption(const QString& text);
+    QVariant SetPicture(const QPixmap& new_picture);
+    void SetIconTag(const QString& New_Tag);
+    void SetTag(const QString& New_Tag);
+    QString Tag() const;
+    void setTag(const QString& New_Tag);
+    QString GetTag() const;
+    void ResetText();
+    qint16 Cache() const;
+    void setCache(qint16 New_Cache);
+    void Refresh();
+
+    // Scrolling.
+    void StartText();
+    void StopText();
+    bool Moving() const;
+    qint32 Direction() const;
+    void setDirection(qint32 New_Direction);
+    double Speed() const;
+    void setSpeed(double New_Speed);
+    qint32 Interval() const;
+    void setInterval(qint32 New_Interval);
+
+    // Appearance.
+    qint32 BackColor() const;
+    void setBackColor(qint32 New_BackColor);
+    qint32 ForeColor() const;
+    void setForeColor(qint32 New_ForeColor);
+    qint32 ForeNewColor() const;
+    void setForeNewColor(qint32 New_ForeNewColor);
+    bool Enabled() const;
+    void setEnabled(bool New_Enabled);
+    QFont Font() const;
+    void setFont(const QFont& New_Font);
+    qint32 BorderStyle() const;
+    void setBorderStyle(qint32 New_BorderStyle);
+    qint16 MousePointer() const;
+    void setMousePointer(qint16 New_MousePointer);
+    QPixmap MouseIcon() const;
+    void setMouseIcon(const QPixmap& New_MouseIcon);
+    QString ToolTipText() const;
+    void setToolTipText(const QString& New_ToolTipText);
+    void AboutBox();
+
+    // Stored properties: a new instance, restoring one, saving one.
+    void InitProperties();
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
+
+    // The item ring and positions, for the host and for tests.
+    const TickerEngine& Engine() const { return engine_; }
+    // The control's built-in item picture (the program's 32 x 32 icon).
+    static QPixmap BuiltInPicture();
+
+public slots:
+    // One tick of the scrolling timer.
+    void tmr1_Timer(int lMilliseconds);
+
+signals:
+    void Click();
+    void DblClick();
+    void KeyDown(qint16& KeyCode, qint16& Shift);
+    void KeyPress(qint16& KeyAscii);
+    void KeyUp(qint16& KeyCode, qint16& Shift);
+    void MouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    void MouseMove(qint16 Button, qint16 Shift, float X, float Y);
+    void MouseUp(qint16 Button, qint16 Shift, float X, float Y);
+    void TextLoop();
+    void Reset();
+    // A property was assigned (its name as in the stored properties).
+    void PropertyChanged(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // What the pointer is over: a slot's text box, its picture box, or the background.
+    struct Hit
+    {
+        qint16 Slot = 0;
+        bool OnPicture = false;
+        QPointF Local;
+    };
+
+    // A slot's own rendering and its colour timer.
+    struct SlotView
+    {
+        QPixmap Text;
+        QPixmap Picture;
+        QFont Font;
+        qint16 MousePointer = 0;
+        QPixmap MouseIcon;
+        QString ToolTipText;
+        QTimer* ColorTimer = nullptr;
+    };
+
+    QSizeF MeasureText(const QString& text) override;
+    double LineHeight() override;
+    void ArmColorTimer(qint16 slot) override;
+
+    void tmrInterval_Timer(qint16 slot);
+    void RenderText(qint16 slot);
+    void DestroySlots();
+    void EnableTicks();
+    void PaintMoved();
+    QRect Inner() const;
+    QRect IconRect(qint16 slot, qint32 left) const;
+    QRect TextRect(qint16 slot, qint32 left) const;
+    Hit HitTest(QPointF point) const;
+    void ApplyPointer(const Hit& hit);
+
+    TickerEngine engine_;
+    std::vector<SlotView> views_;
+    std::vector<TickerEngine::Position> shownBefore_;
+    std::shared_ptr<Tempovar::CTempovar> tmr1_;
+    QPixmap picture_;
+    QFont font_;
+    qint32 interval_ = 1;
+    qint32 borderStyle_ = 0;
+    qint16 mousePointer_ = 0;
+    QPixmap mouseIcon_;
+    QString toolTipText_;
+    Hit pressed_;
+};
