@@ -55,6 +55,7 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    bool rollbackOnly_ = false;
 };
 
 // Holds one store transaction for its lifetime; without Commit() it rolls back.

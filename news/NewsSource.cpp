@@ -1,0 +1,82 @@
+#include "news/NewsSource.h"
+
+namespace {
+
+const QByteArray kFieldEnd = "@@";
+const QByteArray kEntryEnd = "||";
+constexpr int kSymbolSlots = 10;
+
+} // namespace
+
+const NewsSource& NewsSourceTable::Selected() const
+{
+    static const NewsSource none;
+    if (SelectedSource <= 0 || SelectedSource >= NewsSources.size())
+        return none;
+    return NewsSources[SelectedSource];
+}
+
+void SizeSymbols(NewsSource& source)
+{
+    source.Symbols.resize(kSymbolSlots);
+}
+
+bool ParseNewsSource(NewsSourceTable& table, int slot, const QByteArray& text)
+{
+    if (slot < 0)
+        return false;
+    if (table.NewsSources.size() <= slot)
+        table.NewsSources.resize(slot + 1);
+    NewsSource& record = table.NewsSources[slot];
+
+    qsizetype end = text.indexOf(kFieldEnd);
+    if (end < 0)
+        return false;
+    record.Version = text.left(end);
+    table.DefinitionsVersion = record.Version;
+
+    QByteArray* const fields[] = {&record.Id,          &record.Name,          &record.Spare,
+                                  &record.PageUrl,     &record.PageMarkers,   &record.SymbolPageUrl,
+                                  &record.SymbolPageMarkers, &record.InvalidSymbolText};
+    for (QByteArray* field : fields) {
+        const qsizetype start = end + kFieldEnd.size();
+        end = text.indexOf(kFieldEnd, start);
+        if (end < 0)
+            return false;
+        *field = text.mid(start, end - start);
+    }
+
+    const qsizetype listStart = end + kFieldEnd.size();
+    const qsizetype listEnd = text.indexOf(kFieldEnd, listStart);
+    if (listEnd >= 0) {
+        SizeSymbols(record);
+        const QByteArray list = text.mid(listStart, listEnd - listStart);
+        qsizetype from = 0;
+        // Entries past the tenth slot have nowhere to go and are ignored.
+        for (int n = 0; n < kSymbolSlots; ++n) {
+            const qsizetype cut = list.indexOf(kEntryEnd, from);
+            if (cut < 0)
+                break;
+            record.Symbols[n] = list.mid(from, cut - from);
+            from = cut + kEntryEnd.size();
+        }
+    }
+
+    if (record.Id == table.SelectedSourceId)
+        table.SelectedSource = qint16(slot);
+    return true;
+}
+
+QByteArray FormatNewsSource(const NewsSourceTable& table, int slot)
+{
+    if (slot < 0 || slot >= table.NewsSources.size())
+        return QByteArray();
+    const NewsSource& r = table.NewsSources[slot];
+    QByteArray text;
+    for (const QByteArray* field : {&r.Version, &r.Id, &r.Name, &r.Spare, &r.PageUrl, &r.PageMarkers,
+                                    &r.SymbolPageUrl, &r.SymbolPageMarkers, &r.InvalidSymbolText})
+        text += *field + kFieldEnd;
+    for (const QByteArray& symbol : r.Symbols)
+        text += symbol + kEntryEnd;
+    return text + kFieldEnd;
+}

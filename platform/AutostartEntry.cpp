@@ -1,0 +1,140 @@
+#include "platform/AutostartEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QByteArray kCommandKey = "X-Zarvane-Command=";
+
+QString AutostartDir()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart");
+}
+
+bool UsableName(const QByteArray& name)
+{
+    return !name.isEmpty() && !name.startsWith('.') && !name.contains('/') && !name.contains('\0');
+}
+
+// The escapes of a desktop entry's string values.
+QByteArray EscapeValue(const QByteArray& text)
+{
+    QByteArray out;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == ' ' && i == 0)
+            out += "\\s";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray UnescapeValue(const QByteArray& text)
+{
+    QByteArray out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (text[++i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        default: out += text[i];
+        }
+    }
+    return out;
+}
+
+QByteArray QuoteArgument(const QByteArray& arg)
+{
+    QByteArray out = "\"";
+    for (const char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out + '"';
+}
+
+} // namespace
+
+QString AutostartPath(const QByteArray& name)
+{
+    return AutostartDir() + QLatin1Char('/') + QFile::decodeName(name) + QStringLiteral(".desktop");
+}
+
+QByteArray DesktopExecLine(const QByteArray& command)
+{
+    const QByteArray text = command.trimmed();
+    QByteArray program;
+    QByteArray rest;
+    if (text.startsWith('"')) {
+        const int close = text.indexOf('"', 1);
+        program = close < 0 ? text.mid(1) : text.mid(1, close - 1);
+        rest = close < 0 ? QByteArray() : text.mid(close + 1);
+    } else {
+        const int blank = text.indexOf(' ');
+        program = blank < 0 ? text : text.left(blank);
+        rest = blank < 0 ? QByteArray() : text.mid(blank + 1);
+    }
+    QByteArray line = QuoteArgument(program);
+    for (const QByteArray& arg : rest.simplified().split(' '))
+        if (!arg.isEmpty())
+            line += ' ' + QuoteArgument(arg);
+    return line;
+}
+
+bool WriteAutostartEntry(const QByteArray& name, const QByteArray& command)
+{
+    if (!UsableName(name) || !QDir().mkpath(AutostartDir()))
+        return false;
+    QSaveFile file(AutostartPath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + '\n';
+    text += "Exec=" + EscapeValue(DesktopExecLine(command)) + '\n';
+    text += kCommandKey + EscapeValue(command) + '\n';
+    file.write(text);
+    return file.commit();
+}
+
+std::optional<QByteArray> ReadAutostartEntry(const QByteArray& name)
+{
+    if (!UsableName(name))
+        return std::nullopt;
+    QFile file(AutostartPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<QByteArray> exec;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(kCommandKey))
+            return UnescapeValue(line.mid(kCommandKey.size()));
+        if (line.startsWith("Exec="))
+            exec = UnescapeValue(line.mid(5));
+    }
+    return exec ? exec : QByteArray();
+}
+
+bool RemoveAutostartEntry(const QByteArray& name)
+{
+    return UsableName(name) && QFile::remove(AutostartPath(name));
+}
