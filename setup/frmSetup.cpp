@@ -1,0 +1,447 @@
+#include "setup/frmSetup.h"
+
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "help/ContextHelp.h"
+#include "help/HTMLHelp.h"
+#include "news/frmGetNews.h"
+#include "ticker/Ticker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int symbolLength = 5;
+constexpr int newsRestartInterval = 1000; // ms: a cycle with the new settings follows at once
+constexpr char tagProperty[] = "Tag";
+
+QMessageBox::StandardButton DefaultMessageBox(QWidget* parent, const QString& text,
+                                              QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// The hourglass for the length of a save, given back on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QLineEdit* DigitsBox(QWidget* parent, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setMaxLength(maxLength);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    return box;
+}
+
+QByteArray Bytes(const QLineEdit* box)
+{
+    return box->text().toLatin1();
+}
+
+} // namespace
+
+frmSetup::frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent)
+    : QDialog(parent), settings_(settings), getNews_(getNews), ticker_(ticker), messageBox_(DefaultMessageBox)
+{
+    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" Setttings"));
+    setModal(false);
+    SetHelpContextID(this, HelpContext::frmSetup);
+    buildControls();
+    InstallF1Help(this);
+    FillDialog();
+    filled_ = true;
+}
+
+frmSetup::~frmSetup() = default;
+
+void frmSetup::setMessageBox(MessageBoxFunction show)
+{
+    messageBox_ = show ? std::move(show) : MessageBoxFunction(DefaultMessageBox);
+}
+
+void frmSetup::buildControls()
+{
+    frmInfo = new QGroupBox(QStringLiteral("News Source"), this);
+    SetHelpContextID(frmInfo, HelpContext::frmInfo);
+    sourceLayout_ = new QVBoxLayout(frmInfo);
+    sourceLayout_->addStretch();
+    addSourceOption();
+
+    frmFramework = new QGroupBox(QStringLiteral("Monitor framework"), this);
+    SetHelpContextID(frmFramework, HelpContext::frmFramework);
+    optMonitorAll = new QRadioButton(QStringLiteral("Monitor news for all symbols"), frmFramework);
+    SetHelpContextID(optMonitorAll, HelpContext::optMonitorAll);
+    optSymbols = new QRadioButton(QStringLiteral("Monitor the following symbols only"), frmFramework);
+    SetHelpContextID(optSymbols, HelpContext::optSymbols);
+    frmSymbols = new QGroupBox(frmFramework);
+    SetHelpContextID(frmSymbols, HelpContext::frmSymbols);
+    auto* symbolGrid = new QGridLayout(frmSymbols);
+    for (int i = 0; i < int(txtSymbol.size()); ++i) {
+        txtSymbol[i] = new QLineEdit(frmSymbols);
+        txtSymbol[i]->setMaxLength(symbolLength);
+        SetHelpContextID(txtSymbol[i], HelpContext::txtSymbol);
+        symbolGrid->addWidget(txtSymbol[i], i / 5, i % 5);
+        connect(txtSymbol[i], &QLineEdit::textChanged, this, [this] { Changed = SymbolsChanged = true; });
+    }
+    auto* frameworkLayout = new QVBoxLayout(frmFramework);
+    frameworkLayout->addWidget(optMonitorAll);
+    frameworkLayout->addWidget(optSymbols);
+    frameworkLayout->addWidget(frmSymbols);
+    frameworkLayout->addStretch();
+
+    Frame5 = new QGroupBox(QStringLiteral("Program Options"), this);
+    SetHelpContextID(Frame5, HelpContext::Frame5);
+    chkStartup = new QCheckBox(QStringLiteral("Start at boot time"), Frame5);
+    chkStartup->setToolTip(QStringLiteral("The program will start unatended when you boot your computer"));
+    SetHelpContextID(chkStartup, HelpContext::chkStartup);
+    Label1 = new QLabel(QStringLiteral("Monitor every"), Frame5);
+    txtMonitorTime = DigitsBox(Frame5, 2);
+    SetHelpContextID(txtMonitorTime, HelpContext::txtMonitorTime);
+    Label2 = new QLabel(QStringLiteral("Minutes"), Frame5);
+    Label4 = new QLabel(QStringLiteral("News Cache"), Frame5);
+    // Two digits, as the settings keep it.
+    txtNewsCacheSize = DigitsBox(Frame5, 2);
+    SetHelpContextID(txtNewsCacheSize, HelpContext::txtNewsCacheSize);
+    Label3 = new QLabel(QStringLiteral("News"), Frame5);
+    auto* optionsLayout = new QGridLayout(Frame5);
+    optionsLayout->addWidget(chkStartup, 0, 0, 1, 3);
+    optionsLayout->addWidget(Label1, 1, 0);
+    optionsLayout->addWidget(txtMonitorTime, 1, 1);
+    optionsLayout->addWidget(Label2, 1, 2);
+    optionsLayout->addWidget(Label4, 2, 0);
+    optionsLayout->addWidget(txtNewsCacheSize, 2, 1);
+    optionsLayout->addWidget(Label3, 2, 2);
+
+    Frame3 = new QGroupBox(QStringLiteral("Ticker Options"), this);
+    SetHelpContextID(Frame3, HelpContext::Frame3);
+    optVisible = new QRadioButton(QStringLiteral("Start as visible"), Frame3);
+    SetHelpContextID(optVisible, HelpContext::optVisible);
+    opHidden = new QRadioButton(QStringLiteral("Start as hidden"), Frame3);
+    SetHelpContextID(opHidden, HelpContext::opHidden);
+    chkMakeVisible = new QCheckBox(QStringLiteral("If hidden, make visible when news arrive"), Frame3);
+    SetHelpContextID(chkMakeVisible, HelpContext::chkMakeVisible);
+    auto* tickerLayout = new QVBoxLayout(Frame3);
+    tickerLayout->addWidget(optVisible);
+    tickerLayout->addWidget(opHidden);
+    tickerLayout->addWidget(chkMakeVisible);
+
+    frmProxy = new QGroupBox(QStringLiteral("Proxy server"), this);
+    SetHelpContextID(frmProxy, HelpContext::frmProxy);
+    chkUseProxy = new QCheckBox(QStringLiteral("Use a proxy server"), frmProxy);
+    SetHelpContextID(chkUseProxy, HelpContext::chkUseProxy);
+    Label5 = new QLabel(QStringLiteral("Address"), frmProxy);
+    txtProxyAddress = new QLineEdit(frmProxy);
+    SetHelpContextID(txtProxyAddress, HelpContext::txtProxyAddress);
+    Label6 = new QLabel(QStringLiteral("Port"), frmProxy);
+    txtProxyPort = DigitsBox(frmProxy, 5);
+    SetHelpContextID(txtProxyPort, HelpContext::txtProxyPort);
+    auto* proxyLayout = new QGridLayout(frmProxy);
+    proxyLayout->addWidget(chkUseProxy, 0, 0, 1, 2);
+    proxyLayout->addWidget(Label5, 1, 0);
+    proxyLayout->addWidget(txtProxyAddress, 1, 1);
+    proxyLayout->addWidget(Label6, 2, 0);
+    proxyLayout->addWidget(txtProxyPort, 2, 1);
+
+    cmdSave = new QPushButton(QStringLiteral("Save"), this);
+    SetHelpContextID(cmdSave, HelpContext::cmdSave);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    SetHelpContextID(cmdCancel, HelpContext::cmdCancel);
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    SetHelpContextID(cmdHelp, HelpContext::cmdHelp);
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    SetHelpContextID(cmdExit, HelpContext::cmdExit);
+    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdExit})
+        button->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(frmInfo);
+    top->addWidget(frmFramework);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(Frame5);
+    middle->addWidget(Frame3);
+    middle->addWidget(frmProxy);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdExit})
+        buttons->addWidget(button);
+    auto* form = new QVBoxLayout(this);
+    form->addLayout(top);
+    form->addLayout(middle);
+    form->addLayout(buttons);
+
+    connect(optMonitorAll, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        Changed = true;
+        frmSymbols->hide();
+    });
+    connect(optSymbols, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        Changed = true;
+        frmSymbols->show();
+    });
+    connect(chkUseProxy, &QCheckBox::toggled, this, &frmSetup::chkUseProxy_Click);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{chkStartup, chkMakeVisible, optVisible, opHidden})
+        connect(button, &QAbstractButton::toggled, this, [this] { Changed = true; });
+    for (QLineEdit* box : {txtMonitorTime, txtProxyAddress, txtProxyPort})
+        connect(box, &QLineEdit::textChanged, this, [this] { Changed = true; });
+    for (QLineEdit* box : {txtMonitorTime, txtNewsCacheSize, txtProxyAddress, txtProxyPort})
+        box->installEventFilter(this);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmSetup::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSetup::cmdCancel_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmSetup::cmdHelp_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmSetup::reject);
+}
+
+QRadioButton* frmSetup::addSourceOption()
+{
+    auto* button = new QRadioButton(frmInfo);
+    SetHelpContextID(button, HelpContext::optNews);
+    // Under the previous button, above the stretch that keeps the column at the top.
+    sourceLayout_->insertWidget(sourceLayout_->count() - 1, button);
+    optNews.append(button);
+    connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+        if (on)
+            optNews_Click(optNews.indexOf(button));
+    });
+    return button;
+}
+
+void frmSetup::setTabOrderChain()
+{
+    QList<QWidget*> chain{chkStartup, txtMonitorTime, txtNewsCacheSize, optVisible, opHidden,
+                          chkMakeVisible, chkUseProxy, txtProxyAddress, txtProxyPort};
+    for (QRadioButton* button : optNews)
+        chain.append(button);
+    chain << optMonitorAll << optSymbols;
+    for (QLineEdit* box : txtSymbol)
+        chain.append(box);
+    chain << cmdSave << cmdCancel << cmdHelp << cmdExit;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void frmSetup::UnloadSourceOptions()
+{
+    while (optNews.size() > 1)
+        delete optNews.takeLast();
+}
+
+void frmSetup::FillDialog()
+{
+    UnloadSourceOptions();
+    const int count = qMin<int>(settings_.NewsSourceCount, settings_.NewsSources.size() - 1);
+    QRadioButton* first = optNews.first();
+    if (count < 1) {
+        first->setText(QString());
+        first->setProperty(tagProperty, QByteArray());
+        frmFramework->setEnabled(false);
+    } else {
+        frmFramework->setEnabled(true);
+        frmSymbols->hide();
+        for (int i = 1; i <= count; ++i) {
+            const NewsSource& source = settings_.NewsSources[i];
+            QRadioButton* button = i == 1 ? first : addSourceOption();
+            button->setText(QString::fromLatin1(source.Name));
+            button->setProperty(tagProperty, source.Id);
+            button->setEnabled(true);
+        }
+        const int selected = settings_.SelectedSource - 1;
+        if (selected >= 0 && selected < optNews.size()) {
+            SelectedOption = static_cast<qint16>(selected);
+            optNews[selected]->setChecked(true);
+            optNews_Click(selected);
+        }
+    }
+    setTabOrderChain();
+
+    chkStartup->setChecked(settings_.RunAtStartup);
+    txtMonitorTime->setText(QString::number(settings_.MonitorMinutes));
+    txtNewsCacheSize->setText(QString::number(settings_.NewsCacheSize));
+
+    (settings_.TickerVisible ? optVisible : opHidden)->setChecked(true);
+    (settings_.MonitorAll ? optMonitorAll : optSymbols)->setChecked(true);
+    frmSymbols->setVisible(optSymbols->isChecked());
+
+    chkUseProxy->setChecked(settings_.UseProxy);
+    chkUseProxy_Click();
+    chkMakeVisible->setChecked(settings_.MakeVisible);
+    txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
+    txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
+
+    QCoreApplication::processEvents();
+    Changed = false;
+    SymbolsChanged = false;
+    QCoreApplication::processEvents();
+}
+
+void frmSetup::optNews_Click(int index)
+{
+    Changed = true;
+    SelectedOption = static_cast<qint16>(index);
+    const QByteArray tag = optNews[index]->property(tagProperty).toByteArray();
+    const NewsSource* record = nullptr;
+    for (int i = 1; i <= settings_.NewsSourceCount && i < settings_.NewsSources.size(); ++i) {
+        if (settings_.NewsSources[i].Id == tag) {
+            record = &settings_.NewsSources[i];
+            break;
+        }
+    }
+    for (QLineEdit* box : txtSymbol)
+        box->clear();
+    if (!record || record->SymbolPageUrl.isEmpty()) {
+        frmFramework->hide();
+        return;
+    }
+    for (int j = 0; j < int(txtSymbol.size()); ++j)
+        txtSymbol[j]->setText(QString::fromLatin1(record->Symbols.value(j)));
+    frmFramework->show();
+}
+
+void frmSetup::chkUseProxy_Click()
+{
+    Changed = true;
+    const bool on = chkUseProxy->isChecked();
+    for (QWidget* control : std::initializer_list<QWidget*>{txtProxyAddress, txtProxyPort, Label5, Label6})
+        control->setEnabled(on);
+}
+
+SetupEntries frmSetup::entries() const
+{
+    SetupEntries e;
+    e.SourceId = optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+    for (int j = 0; j < int(txtSymbol.size()); ++j)
+        e.Symbols[j] = Bytes(txtSymbol[j]);
+    e.SymbolsChanged = SymbolsChanged;
+    e.RunAtStartup = chkStartup->isChecked();
+    e.MonitorTime = Bytes(txtMonitorTime);
+    e.NewsCacheSize = Bytes(txtNewsCacheSize);
+    e.TickerVisible = optVisible->isChecked();
+    e.MonitorAll = optMonitorAll->isChecked();
+    e.UseProxy = chkUseProxy->isChecked();
+    e.ProxyAddress = Bytes(txtProxyAddress);
+    e.ProxyPort = Bytes(txtProxyPort);
+    e.MakeVisible = chkMakeVisible->isChecked();
+    return e;
+}
+
+void frmSetup::restartNews(std::optional<qint16> cache)
+{
+    if (cache)
+        ticker_.setCache(*cache);
+    ticker_.ResetText();
+    ticker_.setCaption(QStringLiteral("Downloading from internet"));
+    getNews_.LastNews.clear();
+    emit NewsTimerRestart(newsRestartInterval);
+}
+
+QMessageBox::StandardButton frmSetup::ask(const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return messageBox_(this, text, buttons);
+}
+
+void frmSetup::cmdSave_Click()
+{
+    SetupEntries e = entries();
+    const SaveServices services{
+        [this](const QByteArray& symbol) { return getNews_.CheckSymbols(symbol); },
+        [this](std::optional<qint16> cache) { restartNews(cache); },
+        [](bool on) { SetRunAtStartup(on); },
+        [](Settings& settings) { SaveSettings(settings); },
+    };
+    std::optional<SaveRefusal> refusal;
+    try {
+        WaitCursor wait;
+        refusal = SaveSetup(settings_, e, services);
+    } catch (const ProgramError& error) {
+        ShowError(QStringLiteral("The settings could not be saved."), &error);
+        return;
+    }
+    if (refusal) {
+        ask(refusal->Message, QMessageBox::Ok);
+        switch (refusal->Focus) {
+        case SetupField::MonitorTime:
+            txtMonitorTime->setFocus();
+            break;
+        case SetupField::NewsCacheSize:
+            txtNewsCacheSize->setFocus();
+            break;
+        case SetupField::Symbol:
+            txtSymbol[refusal->SymbolIndex]->setFocus();
+            break;
+        case SetupField::None:
+            break;
+        }
+        return;
+    }
+    if (e.MonitorAll)
+        optMonitorAll->setChecked(true);
+    ask(QStringLiteral("New settings have been saved"), QMessageBox::Ok);
+    Changed = false;
+    SymbolsChanged = false;
+}
+
+void frmSetup::cmdCancel_Click()
+{
+    if (!Changed)
+        return;
+    if (ask(QStringLiteral("You have made changes\nDo you want to cancel?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        FillDialog();
+}
+
+void frmSetup::cmdHelp_Click()
+{
+    HTMLHelp::ShowContents(this);
+}
+
+void frmSetup::reject()
+{
+    if (Changed
+        && ask(QStringLiteral("You have made changes\nDo you want to exit?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+               != QMessageBox::Yes)
+        return;
+    UnloadSourceOptions();
+    filled_ = false;
+    QDialog::reject();
+}
+
+void frmSetup::showEvent(QShowEvent* event)
+{
+    if (!filled_) {
+        FillDialog();
+        filled_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+bool frmSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        // After the focus change is done, or a mouse press would place the cursor over it.
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}

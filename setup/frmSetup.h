@@ -1,0 +1,112 @@
+#pragma once
+
+#include "setup/SaveSetup.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+struct Settings;
+class frmGetNews;
+class Ticker;
+
+// The settings dialog: edits the settings set and the chosen source's symbols, checks them and
+// saves them. Non-modal; showing it after it was closed fills it again.
+class frmSetup : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent = nullptr);
+    ~frmSetup() override;
+
+    // Dialog state.
+    bool Changed = false;
+    bool SymbolsChanged = false;
+    qint16 SelectedOption = 0;
+
+    // Fills the controls from the settings (on loading and after Cancel).
+    void FillDialog();
+
+    // Where the dialog's message boxes go: the text, the buttons offered, the answer. Tests
+    // replace it so that no modal box waits for a user.
+    using MessageBoxFunction =
+        std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text,
+                                                  QMessageBox::StandardButtons buttons)>;
+    void setMessageBox(MessageBoxFunction show);
+
+    // The controls, by their names.
+    QGroupBox* frmInfo;
+    QList<QRadioButton*> optNews;
+    QGroupBox* frmFramework;
+    QRadioButton* optMonitorAll;
+    QRadioButton* optSymbols;
+    QGroupBox* frmSymbols;
+    std::array<QLineEdit*, 10> txtSymbol;
+    QGroupBox* Frame5;
+    QCheckBox* chkStartup;
+    QLabel* Label1;
+    QLineEdit* txtMonitorTime;
+    QLabel* Label2;
+    QLabel* Label4;
+    QLineEdit* txtNewsCacheSize;
+    QLabel* Label3;
+    QGroupBox* Frame3;
+    QRadioButton* optVisible;
+    QRadioButton* opHidden;
+    QCheckBox* chkMakeVisible;
+    QGroupBox* frmProxy;
+    QCheckBox* chkUseProxy;
+    QLabel* Label5;
+    QLineEdit* txtProxyAddress;
+    QLabel* Label6;
+    QLineEdit* txtProxyPort;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QPushButton* cmdHelp;
+    QPushButton* cmdExit;
+
+public slots:
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+    // Exit, the close box and Escape: asks first when there are changes.
+    void reject() override;
+
+signals:
+    // The news timer must fire after this interval: the source, symbols or store size changed.
+    void NewsTimerRestart(int interval);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setTabOrderChain();
+    void optNews_Click(int index);
+    void showSymbolFrame(bool show);
+    void chkUseProxy_Click();
+    void UnloadSourceOptions();
+    QRadioButton* addSourceOption();
+    SetupEntries entries() const;
+    void restartNews(std::optional<qint16> cache);
+    QMessageBox::StandardButton ask(const QString& text, QMessageBox::StandardButtons buttons);
+
+    Settings& settings_;
+    frmGetNews& getNews_;
+    Ticker& ticker_;
+    MessageBoxFunction messageBox_;
+    QVBoxLayout* sourceLayout_ = nullptr;
+    bool filled_ = false;
+};
