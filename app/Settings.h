@@ -25,3 +25,23 @@ struct Settings : NewsSourceTable
     QByteArray ContactEmail;
     QByteArray FlagsText; // the packed form between a packing and the next save
 };
+
+class cRegistry;
+
+// The executable's name, which names the settings key and the start entry.
+inline constexpr char kProgramName[] = "Zarvane";
+
+void LoadSettings(Settings& settings);
+// Writes the whole set in one store transaction: a failure leaves the previous save whole.
+void SaveSettings(Settings& settings);
+void SetDefaultSettings(Settings& settings);
+void PackFlags(Settings& settings);
+void UnpackFlags(Settings& settings);
+void SetRunAtStartup(bool on);
+
+// Which stored values are scrambled, and with what; for tools that read the store. The key is
+// never to be logged.
+bool IsScrambledValue(const QByteArray& name);
+QByteArray ScrambleKey();
+// A registry object on the settings key, with an empty KeyValue and the string type.
+cRegistry OpenSettingsKey();

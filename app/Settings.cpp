@@ -1,0 +1,255 @@
+#include "app/Settings.h"
+
+#include "Version.h"
+#include "registry/RegistryStore.h"
+#include "registry/cRegistry.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace {
+
+const QByteArray kScrambleKey = "qorvtandelimsbwupyhkcx";
+constexpr int kFlagsLength = 50;
+
+std::mt19937& Random()
+{
+    static std::mt19937 generator;
+    return generator;
+}
+
+void SeedFromClock()
+{
+    Random().seed(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+char RandomDigit()
+{
+    return char('0' + std::uniform_int_distribution<int>(0, 8)(Random()));
+}
+
+QByteArray TwoDigits(qint16 number)
+{
+    return QByteArray::number(number).rightJustified(2, '0').left(2);
+}
+
+QByteArray Fixed(const QByteArray& text, int length)
+{
+    return text.leftJustified(length, ' ', true);
+}
+
+// A field that holds no digits takes its first-run default.
+bool FlagAt(const QByteArray& flags, int position, bool fallback)
+{
+    const char c = flags[position - 1];
+    return c >= '0' && c <= '9' ? c == '1' : fallback;
+}
+
+qint16 NumberAt(const QByteArray& flags, int position, qint16 fallback)
+{
+    bool ok = false;
+    const QByteArray digits = flags.mid(position - 1, 2);
+    const int n = digits.toInt(&ok);
+    const bool allDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return ok && allDigits ? qint16(n) : fallback;
+}
+
+QByteArray ReadValue(cRegistry& registry, const QByteArray& name)
+{
+    registry.setValueKey(name);
+    registry.setValueType(REG_SZ);
+    if (!IsScrambledValue(name))
+        return registry.Value();
+    registry.setKeyValue(kScrambleKey);
+    const QByteArray text = registry.Value();
+    registry.setKeyValue(QByteArray());
+    return text;
+}
+
+void WriteValue(cRegistry& registry, const QByteArray& name, const QByteArray& text)
+{
+    registry.setValueKey(name);
+    registry.setValueType(REG_SZ);
+    if (IsScrambledValue(name))
+        registry.setKeyValue(kScrambleKey);
+    registry.setValue(text);
+    registry.setKeyValue(QByteArray());
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+bool IsScrambledValue(const QByteArray& name)
+{
+    static const QByteArray names[] = {"Flags", "UpdateSite", "NewVersionURL", "ContactEmail"};
+    for (const QByteArray& n : names)
+        if (name.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    if (name.size() > 4 && name.left(4).compare("Site", Qt::CaseInsensitive) == 0) {
+        bool number = false;
+        name.mid(4).toInt(&number);
+        return number;
+    }
+    return false;
+}
+
+QByteArray ScrambleKey()
+{
+    return kScrambleKey;
+}
+
+cRegistry OpenSettingsKey()
+{
+    cRegistry registry;
+    registry.setKeyValue(QByteArray());
+    registry.setClassKey(HKEY_CURRENT_USER);
+    registry.setSectionKey(QByteArray("Software\\Orvenix\\") + kProgramName + "\\");
+    registry.setValueType(REG_SZ);
+    return registry;
+}
+
+void SetDefaultSettings(Settings& s)
+{
+    s.RunAtStartup = true;
+    s.MonitorMinutes = 1;
+    s.NewsCacheSize = 10;
+    s.TickerVisible = true;
+    s.MakeVisible = true;
+    s.MonitorAll = true;
+    s.SelectedSourceId = "00";
+    s.DefinitionsVersion = "100";
+    s.UpdateSite = ZARVANE_UPDATE_SITE;
+    s.NewVersionURL = ZARVANE_NEW_VERSION_URL;
+    s.ContactEmail = ZARVANE_CONTACT_EMAIL;
+    s.SelectedSource = 0;
+    SeedFromClock();
+    QByteArray digits;
+    for (int i = 0; i < 10; ++i)
+        digits += RandomDigit();
+    s.InstallationNumberK = digits;
+    s.InstallationNumberS = digits;
+}
+
+void PackFlags(Settings& s)
+{
+    SeedFromClock();
+    QByteArray flags(kFlagsLength, '0');
+    for (char& c : flags)
+        c = RandomDigit();
+    auto put = [&flags](int position, const QByteArray& text) { flags.replace(position - 1, text.size(), text); };
+    put(1, s.RunAtStartup ? "1" : "0");
+    put(2, TwoDigits(s.MonitorMinutes));
+    put(4, TwoDigits(s.NewsCacheSize));
+    put(6, s.TickerVisible ? "1" : "0");
+    put(7, s.MakeVisible ? "1" : "0");
+    put(9, Fixed(s.DistributionCode, 10));
+    put(19, Fixed(s.InstallationNumberK, 10));
+    put(29, s.MonitorAll ? "1" : "0");
+    put(30, Fixed(s.SelectedSourceId, 2));
+    put(32, TwoDigits(s.NewsSourceCount));
+    put(34, Fixed(s.InstallationNumberS, 10));
+    s.FlagsText = flags;
+}
+
+void UnpackFlags(Settings& s)
+{
+    if (s.FlagsText.trimmed().isEmpty()) {
+        SetDefaultSettings(s);
+        PackFlags(s);
+    }
+    const QByteArray f = Fixed(s.FlagsText, kFlagsLength);
+    s.RunAtStartup = FlagAt(f, 1, true);
+    s.MonitorMinutes = NumberAt(f, 2, 1);
+    s.NewsCacheSize = NumberAt(f, 4, 10);
+    s.TickerVisible = FlagAt(f, 6, true);
+    s.MakeVisible = FlagAt(f, 7, true);
+    s.DistributionCode = f.mid(8, 10);
+    s.InstallationNumberK = f.mid(18, 10);
+    s.MonitorAll = FlagAt(f, 29, true);
+    s.SelectedSourceId = f.mid(29, 2);
+    s.NewsSourceCount = NumberAt(f, 32, 0);
+    s.InstallationNumberS = f.mid(33, 10);
+    SetRunAtStartup(s.RunAtStartup);
+}
+
+void LoadSettings(Settings& s)
+{
+    s.SelectedSource = 1;
+    cRegistry registry = OpenSettingsKey();
+    s.DefinitionsVersion = ReadValue(registry, "Version");
+    if (s.DefinitionsVersion.isEmpty())
+        s.DefinitionsVersion = QByteArray::number(ZARVANE_VERSION_MAJOR) +
+                               QByteArray::number(ZARVANE_VERSION_MINOR) +
+                               QByteArray::number(ZARVANE_VERSION_PATCH);
+    s.UseProxy = ReadValue(registry, "UseProxy") == "True";
+    s.ProxyAddress = ReadValue(registry, "ProxyAddress");
+    s.ProxyPort = ReadValue(registry, "ProxyPort");
+    s.FlagsText = Fixed(ReadValue(registry, "Flags"), kFlagsLength);
+    s.UpdateSite = ReadValue(registry, "UpdateSite");
+    s.NewVersionURL = ReadValue(registry, "NewVersionURL");
+    s.ContactEmail = ReadValue(registry, "ContactEmail");
+    UnpackFlags(s);
+    if (s.NewsSourceCount < 0)
+        s.NewsSourceCount = 0;
+    s.NewsSources.resize(s.NewsSourceCount + 1);
+    for (int i = 1; i <= s.NewsSourceCount; ++i) {
+        SizeSymbols(s.NewsSources[i]);
+        ParseNewsSource(s, i, ReadValue(registry, "Site" + QByteArray::number(i)));
+    }
+}
+
+void SaveSettings(Settings& s)
+{
+    BusyCursor busy;
+    PackFlags(s);
+    cRegistry registry = OpenSettingsKey();
+    StoreTransaction transaction;
+    WriteValue(registry, "Version", s.DefinitionsVersion);
+    WriteValue(registry, "UseProxy", s.UseProxy ? "True" : "False");
+    WriteValue(registry, "ProxyAddress", s.ProxyAddress);
+    WriteValue(registry, "ProxyPort", s.ProxyPort);
+    for (int i = 1; i <= s.NewsSourceCount && i < s.NewsSources.size(); ++i)
+        WriteValue(registry, "Site" + QByteArray::number(i), FormatNewsSource(s, i));
+    WriteValue(registry, "Flags", s.FlagsText);
+    WriteValue(registry, "UpdateSite", s.UpdateSite);
+    WriteValue(registry, "NewVersionURL", s.NewVersionURL);
+    WriteValue(registry, "ContactEmail", s.ContactEmail);
+    transaction.Commit();
+}
+
+void SetRunAtStartup(bool on)
+{
+    cRegistry registry;
+    registry.setClassKey(HKEY_CURRENT_USER);
+    registry.setSectionKey(kRunKey);
+    registry.setValueType(REG_SZ);
+    registry.setValueKey(kProgramName);
+    if (on) {
+        registry.setValue('"' + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"/");
+        return;
+    }
+    try {
+        if (!registry.Value().isEmpty())
+            registry.DeleteValue();
+    } catch (...) {
+    }
+}
