@@ -1,0 +1,34 @@
+#include "update/UpdateQuery.h"
+
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UpdateQuery, VersionDigitsThenTrimmedFields)
+{
+    Settings settings;
+    settings.DefinitionsVersion = " 1.07 ";
+    settings.DistributionCode = "ACME      ";
+    settings.InstallationNumberK = "0123456780";
+    settings.InstallationNumberS = "8765432100";
+    EXPECT_EQ(BuildUpdateQuery(settings), "100&v=1.07&a=ACME&k=0123456780&s=8765432100");
+}
+
+TEST(UpdateQuery, DefaultDistributionCode)
+{
+    Settings settings;
+    settings.InstallationNumberK = settings.InstallationNumberS = "1111111111";
+    EXPECT_EQ(BuildUpdateQuery(settings), "100&v=100&a=100&k=1111111111&s=1111111111");
+}
+
+TEST(UpdateQuery, AddressIsTheTrimmedSiteFollowedByTheQuery)
+{
+    Settings settings;
+    settings.UpdateSite = "  http://h/update.asp?version= ";
+    EXPECT_EQ(UpdateRequestAddress(settings), "http://h/update.asp?version=" +
+                                                  BuildUpdateQuery(settings));
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "news/NewsSource.h"
+#include "update/UpdateFile.h"
+
+// Brings the source table in line with an update file: the count, the records of the slots it
+// sends, and the selection recomputed from the stored Id (slot 1 when no parsed record has it).
+// Slots whose section is missing keep their records.
+void ApplyNewsSources(NewsSourceTable& table, const QByteArray& file, const UpdateFile& update);

@@ -1,0 +1,35 @@
+#include "update/frmMessage.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmMessage::frmMessage(QWidget* parent)
+    : QDialog(parent), txtMessage_(new QPlainTextEdit(this)), cmdClose_(new QPushButton(tr("&Close"), this))
+{
+    setWindowTitle(QCoreApplication::applicationName());
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(420, 260);
+
+    txtMessage_->setReadOnly(true);
+    QPalette palette = txtMessage_->palette();
+    palette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    txtMessage_->setPalette(palette);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdClose_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtMessage_);
+    layout->addLayout(buttons);
+
+    connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmMessage::SetMessage(const QString& text)
+{
+    txtMessage_->setPlainText(text);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The window that shows the update server's message. Non-modal: the update goes on while it
+// is open, and a later message replaces the text.
+class frmMessage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmMessage(QWidget* parent = nullptr);
+
+    void SetMessage(const QString& text);
+
+    QPlainTextEdit* txtMessage() const { return txtMessage_; }
+    QPushButton* cmdClose() const { return cmdClose_; }
+
+private:
+    QPlainTextEdit* txtMessage_;
+    QPushButton* cmdClose_;
+};
