@@ -1,0 +1,327 @@
+#include "platform/ProgramError.h"
+#include "ticker/TickerEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Every character is 10 pixels wide and a line 16 high, so widths are exact: a new slot's text
+// box for "abc" is 30 + 5 = 35 wide.
+class FakeHost : public TickerEngine::Host
+{
+public:
+    QSizeF MeasureText(const QString& text) override { return {10.0 * text.size(), 16}; }
+    double LineHeight() override { return 16; }
+    void ArmColorTimer(qint16 slot) override { armed.push_back(slot); }
+
+    std::vector<qint16> armed;
+};
+
+constexpr qint32 kStrip = 200;
+constexpr qint32 kPicture = 32;
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    explicit EngineTest(qint16 cache = 5) : engine(host, cache)
+    {
+        engine.setStripWidth(kStrip);
+        engine.SetPictureSize({kPicture, kPicture});
+        engine.setForeNewColor(0x0000C0C0);
+        engine.setForeColor(0x0000C000);
+    }
+
+    void Ticks(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            engine.Tick(16);
+    }
+
+    TickerEngine::Position At(qint16 slot) const { return engine.At(slot); }
+
+    FakeHost host;
+    TickerEngine engine;
+};
+
+using Pos = TickerEngine::Position;
+
+TEST_F(EngineTest, SevenItemsInFiveSlotsKeepTheNewestFive)
+{
+    std::vector<qint16> used;
+    for (int k = 1; k <= 7; ++k)
+        used.push_back(engine.AddItem(QString::number(k)).Slot);
+    EXPECT_EQ(used, (std::vector<qint16>{5, 4, 3, 2, 1, 5, 4}));
+    EXPECT_EQ(engine.SlotItem(5).Text, "6");
+    EXPECT_EQ(engine.SlotItem(4).Text, "7");
+    EXPECT_EQ(engine.SlotItem(3).Text, "3");
+    EXPECT_EQ(engine.LowestSlot(), 1);
+    EXPECT_EQ(engine.LastSlot(), 4);
+    for (qint16 slot = 1; slot <= 5; ++slot)
+        EXPECT_TRUE(engine.SlotItem(slot).Exists) << slot;
+}
+
+TEST_F(EngineTest, ResetEmptiesTheRingButKeepsPositionsAndHead)
+{
+    engine.AddItem("a");
+    engine.AddItem("b");
+    const Pos kept = At(5);
+    const qint16 head = engine.HeadSlot();
+    engine.Reset();
+    EXPECT_FALSE(engine.HasItems());
+    EXPECT_EQ(engine.LowestSlot(), TickerEngine::kNoSlot);
+    EXPECT_EQ(engine.LastSlot(), 0);
+    EXPECT_EQ(engine.TailSlot(), 0);
+    EXPECT_EQ(engine.HeadSlot(), head);
+    EXPECT_EQ(At(5), kept);
+    EXPECT_FALSE(engine.SlotItem(5).Exists);
+    Ticks(3); // scrolling goes on with nothing to move
+    EXPECT_EQ(At(5), kept);
+    EXPECT_EQ(engine.AddItem("c").Slot, 5);
+}
+
+TEST(EngineMargins, NewSlotFivePixelsReusedSlotTenPixels)
+{
+    FakeHost host;
+    TickerEngine engine(host, 1);
+    engine.SetPictureSize({kPicture, kPicture});
+    EXPECT_TRUE(engine.AddItem("ab").Created);
+    EXPECT_FLOAT_EQ(engine.SlotItem(1).TextWidth, 25);
+    const auto reused = engine.AddItem("abc");
+    EXPECT_FALSE(reused.Created);
+    EXPECT_EQ(reused.Slot, 1);
+    EXPECT_FLOAT_EQ(engine.SlotItem(1).TextWidth, 40);
+    EXPECT_EQ(engine.SlotItem(1).Text, "abc");
+    // Text box top from one line's height: (32 - 16) / 2.
+    EXPECT_EQ(engine.SlotItem(1).TextTop, 8);
+}
+
+TEST(EngineCache, NoUsableSlotAndSizesOutOfRange)
+{
+    FakeHost host;
+    TickerEngine engine(host, 0);
+    EXPECT_THROW(engine.AddItem("a"), ProgramError);
+    for (qint16 bad : {qint16(-1), qint16(1000), qint16(32767)}) {
+        EXPECT_FALSE(engine.Resize(bad)) << bad;
+        EXPECT_EQ(engine.Cache(), 0);
+    }
+    EXPECT_TRUE(engine.Resize(999));
+    EXPECT_EQ(engine.Cache(), 999);
+    EXPECT_EQ(engine.AddItem("a").Slot, 999);
+}
+
+TEST_F(EngineTest, Tags)
+{
+    // Before any item the current tag takes it, and a slot created later starts with it.
+    engine.SetTag("before");
+    EXPECT_EQ(engine.CurrentTag(), "before");
+    engine.SetIconTag("icon");
+    engine.AddItem("a");
+    EXPECT_EQ(engine.SlotItem(5).Link, "before");
+    EXPECT_EQ(engine.SlotItem(5).IconTag, "icon");
+    engine.SetTag("link-a");
+    EXPECT_EQ(engine.SlotItem(5).Link, "link-a");
+    EXPECT_EQ(engine.CurrentTag(), "before");
+
+    // After a reset SetTag goes to the current tag again.
+    engine.Reset();
+    engine.SetTag("after-reset");
+    EXPECT_EQ(engine.CurrentTag(), "after-reset");
+
+    // A reused slot keeps its old link until SetTag, but takes the new icon tag.
+    FakeHost host1;
+    TickerEngine one(host1, 1);
+    one.AddItem("x");
+    one.SetTag("old");
+    one.SetIconTag("new-icon");
+    one.AddItem("y");
+    EXPECT_EQ(one.SlotItem(1).Link, "old");
+    EXPECT_EQ(one.SlotItem(1).IconTag, "new-icon");
+}
+
+TEST_F(EngineTest, FirstItemPlacementByDirection)
+{
+    struct Case
+    {
+        qint32 direction;
+        Pos expected;
+    };
+    for (const Case& c : {Case{0, {kStrip, kStrip + kPicture}}, Case{1, {0, kPicture}}}) {
+        engine.Reset();
+        engine.setDirection(c.direction);
+        engine.AddItem("abc");
+        EXPECT_EQ(At(5), c.expected) << "direction " << c.direction;
+        EXPECT_EQ(engine.SlotItem(5).Shown, c.expected);
+        EXPECT_EQ(engine.HeadSlot(), 5);
+        EXPECT_EQ(engine.TailSlot(), 5);
+    }
+}
+
+TEST_F(EngineTest, ThreeItemsChainLeftOfTheFirstAndMoveTogether)
+{
+    engine.AddItem("a");   // 15 wide
+    engine.AddItem("bb");  // 25 wide
+    engine.AddItem("ccc"); // 35 wide
+    EXPECT_EQ(At(5), (Pos{200, 232}));
+    EXPECT_EQ(At(4), (Pos{143, 175}));
+    EXPECT_EQ(At(3), (Pos{76, 108}));
+    EXPECT_EQ(engine.HeadSlot(), 3);
+    Ticks(2);
+    EXPECT_EQ(At(5), (Pos{198, 230}));
+    EXPECT_EQ(At(4), (Pos{141, 173}));
+    EXPECT_EQ(At(3), (Pos{74, 106}));
+}
+
+TEST_F(EngineTest, OneItemReentersJustInsideTheEntryEdge)
+{
+    engine.AddItem("abcd"); // 45 wide; 77 with its picture
+    Ticks(276);
+    EXPECT_EQ(At(5), (Pos{-76, -44}));
+    EXPECT_TRUE(host.armed.empty());
+    Ticks(1);
+    EXPECT_EQ(At(5), (Pos{kStrip - kPicture, kStrip}));
+    EXPECT_EQ(host.armed, std::vector<qint16>{5}); // left the strip while new
+    // Only the text box moves at once; the picture follows on the next tick.
+    EXPECT_EQ(engine.SlotItem(5).Shown, (Pos{-77, kStrip}));
+    Ticks(1);
+    EXPECT_EQ(engine.SlotItem(5).Shown, (Pos{kStrip - kPicture - 1, kStrip - 1}));
+
+    // Once normal, leaving the strip arms nothing.
+    engine.TurnNormal(5);
+    EXPECT_FALSE(engine.IsNew(5));
+    host.armed.clear();
+    Ticks(kStrip + 45 + 10);
+    EXPECT_TRUE(host.armed.empty());
+}
+
+TEST_F(EngineTest, OneItemUnderDirectionOneReentersAtTheLeftEdge)
+{
+    engine.setDirection(1);
+    engine.AddItem("abcd");
+    Ticks(kStrip);
+    EXPECT_EQ(At(5).IconLeft, kStrip);
+    Ticks(1);
+    EXPECT_EQ(At(5), (Pos{0, kPicture}));
+    EXPECT_EQ(host.armed, std::vector<qint16>{5});
+}
+
+TEST_F(EngineTest, ItemsBeyondTheLeftEdgeWrapBehindTheTailAtTheNextTick)
+{
+    // Each item is 105 + 32 = 137 wide: the fourth lies wholly left of the strip.
+    for (int k = 0; k < 4; ++k)
+        engine.AddItem("aaaaaaaaaa");
+    EXPECT_EQ(At(2), (Pos{-211, -179}));
+    EXPECT_TRUE(host.armed.empty());
+    Ticks(1);
+    // Placed against the tail as it stood before its own shift in this tick.
+    EXPECT_EQ(At(2), (Pos{232 + 105, 232 + 105 + 32}));
+    EXPECT_EQ(engine.TailSlot(), 2);
+    EXPECT_EQ(engine.HeadSlot(), 3);
+    EXPECT_EQ(host.armed, std::vector<qint16>{2});
+}
+
+TEST_F(EngineTest, SpeedAndHalfToEvenRounding)
+{
+    struct Case
+    {
+        qint32 direction;
+        double speed;
+        qint32 from;
+        qint32 to;
+    };
+    const Case cases[] = {
+        {0, 3, 10, 7},    {1, 3, 10, 13},   {0, 0.5, 10, 10}, {0, 0.5, 11, 10},
+        {1, 0.5, 10, 10}, {1, 0.5, 11, 12}, {0, 0.5, -3, -4}, {0, 0.5, -4, -4},
+        {0, 2.5, 10, 8},  {1, 1.5, 10, 12},
+    };
+    for (const Case& c : cases) {
+        engine.Reset();
+        engine.setDirection(c.direction);
+        engine.AddItem("abc");
+        engine.setSpeed(c.speed);
+        engine.setAt(5, {c.from, c.from + kPicture});
+        Ticks(1);
+        EXPECT_EQ(At(5).IconLeft, c.to)
+            << "direction " << c.direction << " speed " << c.speed << " from " << c.from;
+        EXPECT_EQ(At(5).TextLeft, c.to + kPicture);
+    }
+}
+
+TEST_F(EngineTest, TicksThatMoveNothing)
+{
+    struct Case
+    {
+        qint32 direction;
+        qint32 milliseconds;
+    };
+    for (const Case& c : {Case{2, 16}, Case{-1, 16}, Case{0, 0}, Case{1, 0}, Case{0, -5}}) {
+        engine.Reset();
+        engine.setDirection(0);
+        engine.AddItem("abc");
+        engine.AddItem("de");
+        engine.setDirection(c.direction);
+        const Pos five = At(5), four = At(4);
+        engine.Tick(c.milliseconds);
+        EXPECT_EQ(At(5), five) << c.direction << " " << c.milliseconds;
+        EXPECT_EQ(At(4), four) << c.direction << " " << c.milliseconds;
+    }
+}
+
+TEST_F(EngineTest, DirectionChangeKeepsOrderAndPlaces)
+{
+    engine.AddItem("a");
+    engine.AddItem("bb");
+    engine.AddItem("ccc");
+    Ticks(10);
+    const Pos five = At(5), four = At(4), three = At(3);
+
+    engine.setDirection(1);
+    EXPECT_EQ(engine.HeadSlot(), 5); // its picture starts furthest right inside the strip
+    EXPECT_EQ(engine.TailSlot(), 3);
+    EXPECT_EQ(At(5), five);
+    EXPECT_EQ(At(4), four);
+    EXPECT_EQ(At(3), three);
+    Ticks(1);
+    EXPECT_EQ(At(3).IconLeft, three.IconLeft + 1);
+
+    engine.setDirection(0);
+    EXPECT_EQ(engine.HeadSlot(), 3); // its text ends furthest left inside the strip
+    EXPECT_EQ(engine.TailSlot(), 5);
+    EXPECT_EQ(At(4).IconLeft, four.IconLeft + 1);
+}
+
+TEST_F(EngineTest, DirectionChangeClosesGaps)
+{
+    engine.AddItem("a");
+    engine.AddItem("bb");
+    Ticks(1);
+    engine.setAt(4, {100, 132}); // a gap of 42 before slot 5 at 199
+    engine.setDirection(1);
+    EXPECT_EQ(engine.HeadSlot(), 5);
+    EXPECT_EQ(At(4), (Pos{199 - 25 - 32, 199 - 25}));
+}
+
+TEST_F(EngineTest, ChangingForeNewColorMakesShownItemsNormal)
+{
+    engine.AddItem("a");
+    EXPECT_TRUE(engine.IsNew(5));
+    engine.setForeNewColor(0x000000FF);
+    EXPECT_FALSE(engine.IsNew(5));
+    EXPECT_EQ(engine.SlotItem(5).TextColor, 0x0000C0C0); // not redrawn
+}
+
+TEST_F(EngineTest, PositionsThatOverflowFailOnlyTheirStep)
+{
+    engine.AddItem("abc");
+    engine.setDirection(1);
+    const qint32 max = std::numeric_limits<qint32>::max();
+    engine.setAt(5, {max, 5});
+    EXPECT_NO_THROW(Ticks(1));
+    // The picture's shift failed and kept its value, which is past the right edge, so the
+    // steps after it still ran and the item re-entered.
+    EXPECT_EQ(At(5), (Pos{0, kPicture}));
+}
+
+} // namespace
