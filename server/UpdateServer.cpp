@@ -30,6 +30,12 @@ const char* const kText = "text/plain; charset=utf-8";
 UpdateServer::UpdateServer(UpdateServerOptions options)
     : options_(std::move(options)), log_(options_.Database), http_(std::make_unique<httplib::Server>())
 {
+    // Without the library's SO_REUSEPORT, a second server on a port in use fails instead of
+    // quietly taking half of the first one's requests.
+    http_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 }
 
 UpdateServer::~UpdateServer() = default;
@@ -108,7 +114,8 @@ void UpdateServer::AddRoutes()
     http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         if (request.path.rfind("/demo/", 0) == 0 && request.path != "/demo/log") {
             std::lock_guard lock(mutex_);
-            demoRequests_.push_back(request.target.empty() ? request.path : request.target);
+            // Decoded, so a test reads the symbols as the client joined them.
+            demoRequests_.push_back(httplib::detail::decode_url(request.target, false));
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -1,0 +1,71 @@
+#include "server/RequestLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+UpdateRequest Request(const char* version, const char* a, const char* k, const char* time = "2026-01-01T00:00:00Z")
+{
+    return {version, "100", a, k, k, time};
+}
+
+TEST(RequestLog, CountsEachInstallationOnceWithItsLatestVersion)
+{
+    RequestLog log(":memory:");
+    log.Record(Request("100", "100", "0123456780"));
+    log.Record(Request("101", "100", "0123456780")); // the same installation, upgraded
+    log.Record(Request("100", "ACME", "8888888888"));
+    log.Record(Request("100", "ACME", "1111111111"));
+
+    const RequestLog::Summary summary = log.Summarize();
+    EXPECT_EQ(summary.Requests, 4);
+    EXPECT_EQ(summary.Installations, 3);
+    const QList<QPair<QByteArray, qint64>> versions = {{"100", 2}, {"101", 1}};
+    EXPECT_EQ(summary.Versions, versions);
+    const QList<QPair<QByteArray, qint64>> codes = {{"100", 1}, {"ACME", 2}};
+    EXPECT_EQ(summary.DistributionCodes, codes);
+}
+
+// Fields come from any installation on the net: quotes, SQL and odd bytes are kept as data.
+TEST(RequestLog, KeepsHostileFieldsAsTheyCame)
+{
+    RequestLog log(":memory:");
+    const QByteArray odd = QByteArray("x'); DROP TABLE requests; --\0\xff", 32);
+    log.Record({odd, odd, odd, odd, odd, "t"});
+    log.Record(Request("100", "", ""));
+    const QList<UpdateRequest> requests = log.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Version, odd);
+    EXPECT_EQ(requests[0].S, odd);
+    EXPECT_EQ(requests[1].A, "");
+}
+
+TEST(RequestLog, SurvivesAReopen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.sqlite");
+    RequestLog(path).Record(Request("100", "100", "0123456780"));
+    RequestLog reopened(path);
+    reopened.Record(Request("100", "100", "0123456780"));
+    EXPECT_EQ(reopened.Summarize().Requests, 2);
+    EXPECT_EQ(reopened.Summarize().Installations, 1);
+}
+
+TEST(RequestLog, RefusesAFileThatIsNoDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.sqlite");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    EXPECT_THROW(RequestLog{path}, std::runtime_error);
+    EXPECT_THROW(RequestLog{dir.filePath("missing/folder/log.sqlite")}, std::runtime_error);
+}
+
+} // namespace

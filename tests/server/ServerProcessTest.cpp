@@ -1,0 +1,151 @@
+#include <httplib.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real zarvane-server, started as scripts and the end-to-end tests start it.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(QStringList arguments)
+    {
+        process_.setProgram(ZARVANE_SERVER_EXE);
+        process_.setArguments(arguments);
+        process_.start();
+        if (!process_.waitForStarted(10000))
+            return;
+        while (!process_.canReadLine() && process_.state() == QProcess::Running)
+            process_.waitForReadyRead(200);
+        firstLine_ = process_.readLine().trimmed();
+        if (firstLine_.startsWith("listening on http://127.0.0.1:"))
+            port_ = firstLine_.mid(firstLine_.lastIndexOf(':') + 1).toInt();
+    }
+    ~ServerProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(10000))
+                process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+
+    int port() const { return port_; }
+    QByteArray firstLine() const { return firstLine_; }
+    QProcess& process() { return process_; }
+    httplib::Result Get(const std::string& target)
+    {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(30);
+        return client.Get(target.c_str());
+    }
+
+private:
+    QProcess process_;
+    QByteArray firstLine_;
+    int port_ = 0;
+};
+
+TEST(ServerProcess, DemoAnswersUpdatesServesTheWireAndStopsOnTerm)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("requests.sqlite");
+    {
+        ServerProcess server({"--demo", "--port", "0", "--interval", "0", "--db", db});
+        ASSERT_GT(server.port(), 0) << server.firstLine().constData();
+        const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+
+        auto update = server.Get("/update.asp?version=100&v=100&a=ACME&k=0123456780&s=0123456780");
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->status, 200);
+        EXPECT_NE(update->body.find("[url1]\r\n100@@01@@"), std::string::npos);
+        EXPECT_NE(update->body.find(base + "/demo/news@@"), std::string::npos);
+
+        auto news = server.Get("/demo/news");
+        ASSERT_TRUE(news);
+        EXPECT_EQ(news->status, 200);
+        EXPECT_NE(news->get_header_value("Content-Type").find("utf-8"), std::string::npos);
+        EXPECT_NE(news->body.find("<ul class=\"wire\">"), std::string::npos);
+
+        const struct {
+            const char* target;
+            int status;
+        } controls[] = {
+            {"/demo/control?add=1", 200},          {"/demo/control?add=0", 400},
+            {"/demo/control?add=x", 400},          {"/demo/control?layout=sideways", 400},
+            {"/demo/control", 400},                {"/demo/control?headline=", 400},
+            {"/demo/control?layout=changed", 200}, {"/demo/article/999", 404},
+            {"/nothing/here", 404},
+        };
+        for (const auto& c : controls) {
+            auto reply = server.Get(c.target);
+            ASSERT_TRUE(reply) << c.target;
+            EXPECT_EQ(reply->status, c.status) << c.target;
+        }
+        EXPECT_EQ(server.Get("/demo/news")->body.find("<ul class=\"wire\">"), std::string::npos);
+
+        server.Get("/demo/quotes?symbols=ALTB,KVRM");
+        const std::string log = server.Get("/demo/log")->body;
+        EXPECT_NE(log.find("/demo/quotes?symbols=ALTB,KVRM\n"), std::string::npos) << log;
+
+        server.process().terminate();
+        ASSERT_TRUE(server.process().waitForFinished(10000));
+        EXPECT_EQ(server.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.process().exitCode(), 0);
+    }
+
+    QProcess report;
+    report.start(ZARVANE_SERVER_EXE, {"--report", "--db", db});
+    ASSERT_TRUE(report.waitForFinished(10000));
+    const QByteArray out = report.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("requests: 1\n")) << out.constData();
+    EXPECT_TRUE(out.contains("installations: 1\n"));
+    EXPECT_TRUE(out.contains("  ACME: 1\n"));
+}
+
+TEST(ServerProcess, OwnDefinitionsFolderIsServed)
+{
+    QTemporaryDir dir;
+    QFile record(dir.filePath("01.source"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("7@@05@@Own@@@@${SERVER}/x@@@@@@@@@@\n");
+    record.close();
+    ServerProcess server({"--definitions", dir.path()});
+    ASSERT_GT(server.port(), 0);
+    auto update = server.Get("/update.asp?version=100");
+    ASSERT_TRUE(update);
+    EXPECT_NE(update->body.find("[url]\r\n1\r\n[end]"), std::string::npos);
+    EXPECT_NE(update->body.find("7@@05@@Own@@@@http://127.0.0.1:" + std::to_string(server.port()) + "/x@@"),
+              std::string::npos);
+    // Without --demo there is no newswire.
+    EXPECT_EQ(server.Get("/demo/news")->status, 404);
+}
+
+TEST(ServerProcess, BadCommandLinesFailWithAMessage)
+{
+    const QStringList cases[] = {{}, {"--demo", "--port", "70000"}, {"--demo", "--interval", "-1"}, {"--report"}};
+    for (const QStringList& arguments : cases) {
+        QProcess process;
+        process.start(ZARVANE_SERVER_EXE, arguments);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_NE(process.exitCode(), 0) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(process.readAllStandardError().startsWith("zarvane-server: ")) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(ServerProcess, APortInUseIsReported)
+{
+    ServerProcess first({"--demo"});
+    ASSERT_GT(first.port(), 0);
+    QProcess second;
+    second.start(ZARVANE_SERVER_EXE, {"--demo", "--port", QString::number(first.port())});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
+}
+
+} // namespace
