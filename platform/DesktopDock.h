@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+
+#include <memory>
+
+class QWidget;
+
+// The desktop's reserved bands for a strip docked at a screen edge. On X11 the strip is an EWMH
+// dock window whose struts make the window manager keep other windows out of its band; on any
+// other platform every call does nothing and the strip simply shows without a band.
+// All rectangles and thicknesses are in device pixels of the root window.
+class DesktopDock
+{
+public:
+    enum class Edge { Top, Bottom };
+
+    virtual ~DesktopDock() = default;
+
+    // The X11 implementation when the program runs on xcb, otherwise the no-op one.
+    static std::unique_ptr<DesktopDock> Create();
+
+    // True when a window manager can reserve bands at all.
+    virtual bool Reserves() const = 0;
+
+    // Marks the window as a dock on every desktop. Must run after winId() and before the window
+    // is first mapped: window managers read the type only when they map a window.
+    virtual void PrepareWindow(QWidget& window) = 0;
+
+    // The part of `screen` that the bands of other clients leave free; our own band is never
+    // counted, so docking again does not push the strip by its own height.
+    virtual QRect FreeArea(const QWidget& window, const QRect& screen) const = 0;
+
+    // Reserves the band that `band` covers at `edge`, from the root window's edge up to it.
+    virtual void SetStrut(QWidget& window, Edge edge, const QRect& band) = 0;
+    virtual void ClearStrut(QWidget& window) = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// Opening addresses with the desktop's handler (xdg-open), never through a shell. Links that
+// come from scraped pages are outside input, so only web and mail addresses are handed on.
+
+// The web link of `link` when it is an absolute http or https address with a host, else an
+// invalid QUrl.
+QUrl WebLink(const QString& link);
+// Opens `link` in the browser when WebLink accepts it; false when it was refused or failed.
+bool OpenWebLink(const QString& link);
+
+// "mailto:" + address + "?subject=" + subject, with the address percent-encoded so that it
+// cannot add further header fields or recipients.
+QUrl MailLink(const QByteArray& address, const QByteArray& subject);
+bool OpenMailLink(const QByteArray& address, const QByteArray& subject);

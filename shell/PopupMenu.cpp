@@ -1,0 +1,115 @@
+#include "shell/PopupMenu.h"
+
+#include "app/Settings.h"
+#include "help/HTMLHelp.h"
+#include "platform/OpenUrl.h"
+#include "shell/DockLayout.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTicker.h"
+#include "ticker/Ticker.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+
+QList<PopupMenuEntry> PopupMenuEntries(const PopupMenuState& state)
+{
+    QList<PopupMenuEntry> entries;
+    auto item = [&entries](int id, const char* caption, bool isDefault = false) {
+        entries.append({id, QString::fromLatin1(caption), false, isDefault});
+    };
+    auto separator = [&entries](int id) { entries.append({id, QString(), true, false}); };
+
+    if (state.TickerVisible) {
+        item(CmdStartStop, state.Moving ? "&Pause Ticker" : "&Start Ticker", true);
+        item(CmdDirection, state.Direction == 0 ? "Scroll ticker to &Right" : "Scroll ticker to &Left");
+        item(CmdDock, state.DockEdge == DockBottom ? "Dock ticker at &Top" : "Dock ticker at &Bottom");
+    }
+    item(CmdShowHide, state.TickerVisible ? "&Hide ticker" : "Sh&ow ticker");
+    separator(CmdSeparator1);
+    item(CmdContact, "&Contact us");
+    separator(CmdSeparator2);
+    item(CmdSettings, "Se&ttings ..");
+    separator(CmdSeparator3);
+    item(CmdHelp, "H&elp ..");
+    item(CmdAbout, "&About ..");
+    item(CmdExit, "&Exit");
+    return entries;
+}
+
+PopupMenuState PopupMenuStateOf(frmTicker& ticker)
+{
+    return {ticker.isVisible(), ticker.Ticker1().Moving(), ticker.Ticker1().Direction(),
+            ticker.DockEdge()};
+}
+
+void ShowPopupMenu(frmTicker& ticker, QWidget* owner)
+{
+    int chosen = 0;
+    {
+        QMenu menu(owner);
+        for (const PopupMenuEntry& entry : PopupMenuEntries(PopupMenuStateOf(ticker))) {
+            if (entry.Separator) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(entry.Caption);
+            action->setData(entry.Id);
+            if (entry.Default)
+                menu.setDefaultAction(action);
+        }
+        if (owner)
+            owner->activateWindow();
+        // The menu runs its own event loop; the owner may go away meanwhile.
+        QPointer<QWidget> guard(owner);
+        if (QAction* action = menu.exec(QCursor::pos()))
+            chosen = action->data().toInt();
+        if (owner && !guard)
+            return;
+    }
+    RunPopupCommand(ticker, chosen);
+}
+
+void RunPopupCommand(frmTicker& ticker, int id)
+{
+    Ticker& ticker1 = ticker.Ticker1();
+    switch (id) {
+    case CmdStartStop:
+        if (ticker1.Moving())
+            ticker1.StopText();
+        else
+            ticker1.StartText();
+        break;
+    case CmdDirection:
+        ticker1.setDirection(ticker1.Direction() == 0 ? 1 : 0);
+        break;
+    case CmdDock:
+        ticker.setDockEdge(ticker.DockEdge() == DockBottom ? DockTop : DockBottom);
+        ticker.DimensionAppBar();
+        break;
+    case CmdShowHide:
+        if (ticker.isVisible())
+            ticker.HideTicker();
+        else
+            ticker.ShowTicker();
+        break;
+    case CmdContact:
+        OpenMailLink(ticker.settings().ContactEmail, "Zarvane");
+        break;
+    case CmdSettings:
+        emit ticker.SettingsRequested();
+        break;
+    case CmdHelp:
+        HTMLHelp::ShowContents(nullptr);
+        break;
+    case CmdAbout:
+        frmSplash::Display();
+        break;
+    case CmdExit:
+        emit ticker.ExitRequested();
+        break;
+    default:
+        break;
+    }
+}

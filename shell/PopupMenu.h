@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+class frmTicker;
+
+// Command ids of the popup menu.
+enum PopupCommand : int {
+    CmdAbout = 101,
+    CmdExit = 103,
+    CmdStartStop = 104,
+    CmdSettings = 106,
+    CmdHelp = 108,
+    CmdDock = 110,
+    CmdShowHide = 111,
+    CmdSeparator1 = 112,
+    CmdSeparator2 = 113,
+    CmdSeparator3 = 114,
+    CmdContact = 115,
+    CmdDirection = 119,
+};
+
+// One entry of the popup menu as it is built for the current state.
+struct PopupMenuEntry
+{
+    int Id = 0;
+    QString Caption;     // empty for a separator
+    bool Separator = false;
+    bool Default = false; // shown bold
+
+    bool operator==(const PopupMenuEntry&) const = default;
+};
+
+// What the menu's captions and conditions depend on.
+struct PopupMenuState
+{
+    bool TickerVisible = true;
+    bool Moving = false;
+    qint32 Direction = 0;
+    qint32 DockEdge = 2;
+};
+
+// The entries for `state`, in menu order.
+QList<PopupMenuEntry> PopupMenuEntries(const PopupMenuState& state);
+
+// The state of `ticker` as the menu reads it.
+PopupMenuState PopupMenuStateOf(frmTicker& ticker);
+
+// Builds the menu afresh, opens it at the cursor with `owner` in front and carries out the
+// chosen command; a dismissed menu does nothing.
+void ShowPopupMenu(frmTicker& ticker, QWidget* owner);
+
+// Carries out one command; ids outside the menu do nothing.
+void RunPopupCommand(frmTicker& ticker, int id);

@@ -1,0 +1,249 @@
+#include "shell/frmTicker.h"
+
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "help/HTMLHelp.h"
+#include "platform/OpenUrl.h"
+#include "platform/ProgramError.h"
+#include "shell/DockLayout.h"
+#include "shell/PopupMenu.h"
+#include "ticker/Ticker.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcShell, "zarvane.shell", QtWarningMsg)
+
+namespace {
+
+const char* const StoredProperties = ":/zarvane/frmTicker.Ticker1.props";
+const char* const ItemPicture = ":/zarvane/icon32.png";
+
+// The hourglass for the length of a scope.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QRect ToDevice(const QRect& logical, qreal ratio)
+{
+    return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+                 qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+}
+
+QRect ToLogical(const QRect& device, qreal ratio)
+{
+    return QRect(qRound(device.x() / ratio), qRound(device.y() / ratio),
+                 qRound(device.width() / ratio), qRound(device.height() / ratio));
+}
+
+} // namespace
+
+frmTicker::frmTicker(Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      settings_(settings), dock_(DesktopDock::Create())
+{
+    setWindowTitle(QStringLiteral("Zarvane"));
+    InitTickerWindow();
+
+    ticker1_ = new Ticker(this);
+    try {
+        ticker1_->ReadProperties(PropertyBag::FromFile(QString::fromLatin1(StoredProperties)));
+    } catch (const ProgramError& error) {
+        // The control keeps its built-in look; the strip still works.
+        ShowError(QString(), &error);
+    }
+    ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
+    connect(ticker1_, &Ticker::Click, this, &frmTicker::Ticker1_Click);
+    connect(ticker1_, &Ticker::MouseDown, this, &frmTicker::Ticker1_MouseDown);
+    connect(ticker1_, &Ticker::MouseUp, this, &frmTicker::Ticker1_MouseUp);
+
+    const QRect screen = screen_ ? screen_->geometry() : QRect(0, 0, 800, 600);
+    resize(screen.width(), HeightTwips / twipsPerPixelY_);
+    ticker1_->setGeometry(0, 0, width(), height());
+
+    // Window managers read the type only when they first map a window.
+    winId();
+    dock_->PrepareWindow(*this);
+
+    dockEdge_ = DockBottom;
+    DimensionAppBar();
+    setVisible(settings_.TickerVisible);
+
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+        WatchScreen(screen);
+        ScreenChanged();
+    });
+}
+
+frmTicker::~frmTicker() = default;
+
+void frmTicker::InitTickerWindow()
+{
+    WaitCursor wait;
+    WatchScreen(QGuiApplication::primaryScreen());
+    dockEdge_ = DockBottom;
+    hide();
+}
+
+void frmTicker::WatchScreen(QScreen* screen)
+{
+    if (screen_)
+        disconnect(screen_, nullptr, this, nullptr);
+    screen_ = screen;
+    if (!screen_)
+        return;
+    twipsPerPixelX_ = TwipsPerPixel(screen_->logicalDotsPerInchX());
+    twipsPerPixelY_ = TwipsPerPixel(screen_->logicalDotsPerInchY());
+    connect(screen_, &QScreen::geometryChanged, this, &frmTicker::ScreenChanged);
+}
+
+void frmTicker::ScreenChanged()
+{
+    if (!screen_)
+        return;
+    resize(screen_->geometry().width(), height());
+    if (dockEdge_ == DockTop || dockEdge_ == DockBottom)
+        PlaceBand();
+}
+
+void frmTicker::DimensionAppBar()
+{
+    WaitCursor wait;
+    try {
+        PlaceBand();
+        show();
+        raise();
+    } catch (const ProgramError& error) {
+        ShowError(QStringLiteral("Error dimensioning docked appbar."), &error);
+    }
+}
+
+void frmTicker::PlaceBand()
+{
+    RemoveAppBar();
+    barHeightPx_ = height();
+    if ((dockEdge_ != DockTop && dockEdge_ != DockBottom) || !screen_)
+        return; // a floating strip stays where it was dropped
+    const qreal ratio = screen_->devicePixelRatio();
+    const QRect screenPx = ToDevice(screen_->geometry(), ratio);
+    const QRect freePx = dock_->FreeArea(*this, screenPx);
+    const QRect bandPx = DockedBand(dockEdge_, screenPx, freePx, qRound(barHeightPx_ * ratio));
+    setGeometry(ToLogical(bandPx, ratio));
+    dock_->SetStrut(*this, dockEdge_ == DockTop ? DesktopDock::Edge::Top : DesktopDock::Edge::Bottom,
+                    bandPx);
+    qCDebug(lcShell) << "docked at" << dockEdge_ << "band" << bandPx << "free" << freePx;
+}
+
+void frmTicker::RemoveAppBar()
+{
+    try {
+        dock_->ClearStrut(*this);
+    } catch (const ProgramError& error) {
+        ShowError(QStringLiteral("Error unregistering docked appbar."), &error);
+    }
+}
+
+void frmTicker::ShowTicker()
+{
+    ticker1_->StartText();
+    show();
+    raise();
+}
+
+void frmTicker::HideTicker()
+{
+    ticker1_->StopText();
+    hide();
+}
+
+void frmTicker::Ticker1_Click()
+{
+    // The release that ends a drag is no click on a headline.
+    if (dragged_ || (measuring_ && IsDrag(dragStart_, QCursor::pos())))
+        return;
+    OpenWebLink(ticker1_->GetTag());
+}
+
+void frmTicker::Ticker1_MouseDown(qint16 Button, qint16, float, float)
+{
+    if (Button == 2) {
+        ShowPopupMenu(*this, this);
+        return;
+    }
+    if (!measuring_)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    measuring_ = true;
+    dragged_ = false;
+    dragStart_ = QCursor::pos();
+}
+
+void frmTicker::Ticker1_MouseUp(qint16, qint16, float, float)
+{
+    if (!measuring_)
+        return; // a right click never starts a drag
+    EndDragMeasure();
+    const QPoint drop = QCursor::pos();
+    if (!IsDrag(dragStart_, drop))
+        return;
+    dragged_ = true;
+    // A click raised by this same release comes before the next pass of the event loop.
+    QTimer::singleShot(0, this, [this] { dragged_ = false; });
+    const QRect screen = screen_ ? screen_->geometry() : geometry();
+    move(screen.left(), drop.y());
+    dockEdge_ = DropEdge((drop.y() - screen.top()) * twipsPerPixelY_, height() * twipsPerPixelY_,
+                         screen.height() * twipsPerPixelY_);
+    DimensionAppBar();
+}
+
+void frmTicker::EndDragMeasure()
+{
+    if (!measuring_)
+        return;
+    measuring_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void frmTicker::closeEvent(QCloseEvent* event)
+{
+    ticker1_->StopText();
+    if (Closing()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    emit ExitRequested();
+}
+
+void frmTicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_F1) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget* control = focusWidget() ? focusWidget() : ticker1_;
+    HTMLHelp::ShowPopup(0, control);
+    event->accept();
+}
+
+void frmTicker::mouseReleaseEvent(QMouseEvent* event)
+{
+    EndDragMeasure();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void frmTicker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (ticker1_)
+        ticker1_->setGeometry(0, 0, width(), height());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/DesktopDock.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+struct Settings;
+class Ticker;
+class QScreen;
+
+// The strip the user sees: a window as wide as the primary screen hosting the ticker control,
+// docked as a desktop panel at the bottom or top edge (or floating after a drag), always on top.
+class frmTicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Design height of the strip.
+    static constexpr int HeightTwips = 525;
+
+    explicit frmTicker(Settings& settings, QWidget* parent = nullptr);
+    ~frmTicker() override;
+
+    Ticker& Ticker1() { return *ticker1_; }
+    Settings& settings() { return settings_; }
+
+    // 1 docked at the top, 2 docked at the bottom, 5 floating.
+    qint32 DockEdge() const { return dockEdge_; }
+    void setDockEdge(qint32 edge) { dockEdge_ = edge; }
+    int BarHeightPx() const { return barHeightPx_; }
+    int TwipsPerPixelY() const { return twipsPerPixelY_; }
+
+    // Places the strip for DockEdge, reserves its band, keeps it on top and shows it.
+    void DimensionAppBar();
+    // Withdraws the reserved band.
+    void RemoveAppBar();
+
+    // Showing restarts scrolling, hiding stops it; a hidden window frees its band.
+    void ShowTicker();
+    void HideTicker();
+
+signals:
+    // The user asked to end the program (the menu, or a close request from outside).
+    void ExitRequested();
+    void SettingsRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void InitTickerWindow();
+    void PlaceBand();
+    void ScreenChanged();
+    void WatchScreen(QScreen* screen);
+    void Ticker1_Click();
+    void Ticker1_MouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    void Ticker1_MouseUp(qint16 Button, qint16 Shift, float X, float Y);
+    void EndDragMeasure();
+
+    Settings& settings_;
+    Ticker* ticker1_ = nullptr;
+    std::unique_ptr<DesktopDock> dock_;
+    QPointer<QScreen> screen_;
+    qint32 dockEdge_ = 0;
+    int twipsPerPixelX_ = 15;
+    int twipsPerPixelY_ = 15;
+    int barHeightPx_ = 0;
+    // The cursor where a button other than the right one went down, while a drag is measured.
+    bool measuring_ = false;
+    // The last release ended a drag; cleared once its events are handled.
+    bool dragged_ = false;
+    QPoint dragStart_;
+};

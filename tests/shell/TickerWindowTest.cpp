@@ -1,0 +1,142 @@
+#include "shell/frmTicker.h"
+
+#include "ShellFixture.h"
+#include "app/ShowError.h"
+#include "shell/DockLayout.h"
+#include "ticker/Ticker.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TickerWindow : public ::testing::Test
+{
+protected:
+    void TearDown() override { setClosing(false); }
+    Settings settings;
+};
+
+TEST_F(TickerWindow, StartsDockedAtTheBottomAsWideAsTheScreen)
+{
+    frmTicker window(settings);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(window.DockEdge(), DockBottom);
+    EXPECT_EQ(window.width(), screen.width());
+    EXPECT_EQ(window.height(), frmTicker::HeightTwips / window.TwipsPerPixelY());
+    EXPECT_EQ(window.geometry().bottom(), screen.bottom());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Ticker1().geometry(), window.rect());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(TickerWindow, StartsHiddenWhenTheSettingsSaySo)
+{
+    settings.TickerVisible = false;
+    frmTicker window(settings);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.DockEdge(), DockBottom);
+}
+
+TEST_F(TickerWindow, AClickOpensOnlyWebLinks)
+{
+    frmTicker window(settings);
+    UrlRecorder recorder;
+    const struct
+    {
+        const char* tag;
+        bool opened;
+    } cases[] = {
+        {"https://news.example.com/story/1", true},
+        {"http://news.example.com/story/2", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        recorder.Opened.clear();
+        window.Ticker1().setTag(QString::fromLatin1(c.tag));
+        emit window.Ticker1().Click();
+        EXPECT_EQ(recorder.Opened.size(), c.opened ? 1 : 0) << c.tag;
+    }
+}
+
+TEST_F(TickerWindow, ADropFloatsOrDocksByItsHeight)
+{
+    frmTicker window(settings);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto drag = [&](QPoint from, QPoint to) {
+        QCursor::setPos(from);
+        emit window.Ticker1().MouseDown(1, 0, 0, 0);
+        QCursor::setPos(to);
+        emit window.Ticker1().MouseUp(1, 0, 0, 0);
+    };
+    const int x = screen.center().x();
+
+    // Five pixels is still a click: nothing moves.
+    const QRect docked = window.geometry();
+    drag({x, screen.bottom() - 10}, {x + 5, screen.bottom() - 15});
+    EXPECT_EQ(window.DockEdge(), DockBottom);
+    EXPECT_EQ(window.geometry(), docked);
+
+    // Six pixels in the middle of the screen floats at the drop height.
+    drag({x, screen.center().y()}, {x, screen.center().y() + 6});
+    EXPECT_EQ(window.DockEdge(), DockFloating);
+    EXPECT_EQ(window.y(), screen.center().y() + 6);
+    EXPECT_TRUE(window.isVisible());
+
+    drag({x, screen.center().y()}, {x, screen.top() + 5});
+    EXPECT_EQ(window.DockEdge(), DockTop);
+    EXPECT_EQ(window.y(), screen.top());
+
+    drag({x, screen.top() + 10}, {x, screen.bottom() - 20});
+    EXPECT_EQ(window.DockEdge(), DockBottom);
+    EXPECT_EQ(window.geometry(), docked);
+}
+
+TEST_F(TickerWindow, ARightClickNeverStartsADragAndADragOpensNoLink)
+{
+    frmTicker window(settings);
+    UrlRecorder recorder;
+    window.Ticker1().setTag(QStringLiteral("https://news.example.com/x"));
+    const QRect docked = window.geometry();
+    // The right button's release after a menu (dismissed at once here) is no drop.
+    QCursor::setPos(QPoint(300, 200));
+    emit window.Ticker1().MouseUp(2, 0, 0, 0);
+    EXPECT_EQ(window.geometry(), docked);
+    EXPECT_EQ(window.DockEdge(), DockBottom);
+
+    QCursor::setPos(QPoint(300, 1000));
+    emit window.Ticker1().MouseDown(1, 0, 0, 0);
+    QCursor::setPos(QPoint(300, 500));
+    emit window.Ticker1().MouseUp(1, 0, 0, 0);
+    emit window.Ticker1().Click();
+    EXPECT_TRUE(recorder.Opened.isEmpty());
+    EXPECT_EQ(window.DockEdge(), DockFloating);
+    // Once the drop is handled, a plain click opens the link again.
+    WaitFor([] { return false; }, 50);
+    emit window.Ticker1().Click();
+    EXPECT_EQ(recorder.Opened.size(), 1);
+}
+
+TEST_F(TickerWindow, ACloseRequestFromOutsideAsksToExitAndKeepsTheWindow)
+{
+    frmTicker window(settings);
+    QSignalSpy exit(&window, &frmTicker::ExitRequested);
+    window.Ticker1().StartText();
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(exit.count(), 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.Ticker1().Moving());
+
+    // While the program shuts down, closing is the shutdown's own and goes through.
+    setClosing(true);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(exit.count(), 1);
+}
+
+} // namespace
