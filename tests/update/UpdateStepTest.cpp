@@ -1,0 +1,370 @@
+#include "update/UpdateStep.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "news/frmGetNews.h"
+#include "ticker/Ticker.h"
+#include "update/frmMessage.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The settings store lives in a folder of its own for the whole run, set before anything
+// opens it.
+const QTemporaryDir& StoreHome()
+{
+    static QTemporaryDir home;
+    return home;
+}
+const bool storeHomeSet = [] {
+    qputenv("HOME", StoreHome().path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (StoreHome().path() + "/config").toUtf8());
+    return true;
+}();
+
+QByteArray RecordText(const QByteArray& id, const QByteArray& name)
+{
+    return "2.0@@" + id + "@@" + name + "@@@@http://" + id + "/all@@m~~@@@@@@@@";
+}
+
+const QString NotContacted =
+    "Could not contact URL update server\nContinuing with default URL's";
+
+// An update server on 127.0.0.1 whose answers the test changes between calls.
+class UpdateServer
+{
+public:
+    UpdateServer()
+    {
+        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request.target);
+            const auto it = answers_.find(request.path);
+            if (it == answers_.end()) {
+                response.status = 404;
+                return;
+            }
+            response.status = it->second.status;
+            response.set_content(it->second.body.toStdString(), "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~UpdateServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    void Answer(const std::string& path, const QByteArray& body, int status = 200)
+    {
+        std::lock_guard lock(mutex_);
+        answers_[path] = {status, body};
+    }
+
+    QByteArray Site(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + QByteArray::number(port_) + path.c_str() + "?version=";
+    }
+
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    struct Reply
+    {
+        int status;
+        QByteArray body;
+    };
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, Reply> answers_;
+    std::vector<std::string> requests_;
+};
+
+class UpdateStepTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetConnectionTestForTesting([this] { return online; });
+        SetMessageBoxForTesting([this](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes.append(text);
+        });
+        // As at program start: the settings are loaded before anything else uses the store.
+        LoadSettings(settings);
+        settings.UpdateSite = server.Site("/update.asp");
+        settings.InstallationNumberK = settings.InstallationNumberS = "0123456780";
+        settings.SelectedSourceId = "B2";
+        settings.NewsSourceCount = 2;
+        settings.NewsSources.resize(3);
+        for (int slot = 1; slot <= 2; ++slot) {
+            SizeSymbols(settings.NewsSources[slot]);
+            ParseNewsSource(settings, slot, RecordText(slot == 1 ? "A1" : "B2", "stored"));
+        }
+        settings.DefinitionsVersion = "1.5";
+        getNews.InetUpdate().setTransferTimeout(10000);
+    }
+
+    void TearDown() override
+    {
+        SetConnectionTestForTesting(nullptr);
+        SetMessageBoxForTesting(nullptr);
+    }
+
+    // What the main form's update poll does until the step is done; returns the calls made.
+    int RunUpdate()
+    {
+        int calls = 0;
+        do {
+            step.ProcessUpdate();
+            ++calls;
+        } while (!getNews.UpdateDone && getNews.ProcessMeAgain && calls < 20);
+        return calls;
+    }
+
+    Settings Stored()
+    {
+        Settings stored;
+        LoadSettings(stored);
+        return stored;
+    }
+
+    UpdateServer server;
+    bool online = true;
+    QStringList boxes;
+    Settings settings;
+    Ticker ticker;
+    frmGetNews getNews{settings, ticker};
+    UpdateStep step{getNews, settings};
+};
+
+TEST_F(UpdateStepTest, RequestCarriesTheQuery)
+{
+    server.Answer("/update.asp", "[message]\r\nhi\r\n[end]\r\n");
+    RunUpdate();
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+              "/update.asp?version=100&v=1.5&a=100&k=0123456780&s=0123456780");
+}
+
+TEST_F(UpdateStepTest, OnlyAMessageShowsItKeepsRecordsAndSavesSlotOneSelected)
+{
+    server.Answer("/update.asp", "[message]\r\nNew version\r\nout now\r\n[end]\r\n");
+    const QList<NewsSource> before = settings.NewsSources;
+
+    EXPECT_EQ(RunUpdate(), 1);
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.ProcessMeAgain);
+    EXPECT_FALSE(getNews.StillExecuting);
+    ASSERT_TRUE(step.MessageWindow());
+    EXPECT_TRUE(step.MessageWindow()->isVisible());
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), "New version\nout now\n");
+    EXPECT_TRUE(boxes.isEmpty());
+
+    EXPECT_EQ(settings.NewsSources, before);
+    EXPECT_EQ(settings.SelectedSource, 1);
+    EXPECT_EQ(settings.SelectedSourceId, "A1");
+    const Settings stored = Stored();
+    EXPECT_EQ(stored.NewsSourceCount, 2);
+    EXPECT_EQ(stored.SelectedSourceId, "A1");
+    EXPECT_EQ(stored.NewsSources[2].Id, "B2");
+}
+
+TEST_F(UpdateStepTest, TableWithAGapIsAppliedAndSaved)
+{
+    server.Answer("/update.asp", "[URL]\r\n3\r\n[END]\r\n[Url1]\r\n" + RecordText("N1", "one") +
+                                     "\r\n[end]\r\n[url3]\r\n" + RecordText("N3", "three") +
+                                     "\r\n[end]\r\n");
+    RunUpdate();
+    EXPECT_TRUE(getNews.UpdateDone);
+    const Settings stored = Stored();
+    ASSERT_EQ(stored.NewsSourceCount, 3);
+    EXPECT_EQ(stored.NewsSources[1].Name, "one");
+    EXPECT_EQ(stored.NewsSources[2].Name, "stored");
+    EXPECT_EQ(stored.NewsSources[3].Name, "three");
+    EXPECT_EQ(stored.SelectedSourceId, "N1");
+    EXPECT_EQ(stored.DefinitionsVersion, "2.0");
+}
+
+TEST_F(UpdateStepTest, FileEndingInEndIsReadWhole)
+{
+    server.Answer("/update.asp", "[newversionurl]\r\nhttp://n/v\r\n[end]\r\n"
+                                 "[contactemail]\r\nnew@contact\r\n[end]");
+    RunUpdate();
+    EXPECT_EQ(settings.NewVersionURL, "http://n/v");
+    EXPECT_EQ(settings.ContactEmail, "new@contact");
+}
+
+TEST_F(UpdateStepTest, EmptyUpdateAddressIsIgnored)
+{
+    const QByteArray site = settings.UpdateSite;
+    server.Answer("/update.asp", "[updateurl]\r\n[end]\r\n[message]\r\ngoes on\r\n[end]\r\n");
+    EXPECT_EQ(RunUpdate(), 1);
+    EXPECT_EQ(settings.UpdateSite, site);
+    ASSERT_TRUE(step.MessageWindow());
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), "goes on\n");
+    EXPECT_TRUE(getNews.UpdateDone);
+}
+
+TEST_F(UpdateStepTest, StatusOtherThan200KeepsEverything)
+{
+    server.Answer("/update.asp", "[url]\r\n0\r\n[end]\r\n[contactemail]\r\nx@y\r\n[end]\r\n", 500);
+    const Settings before = settings;
+    EXPECT_EQ(RunUpdate(), 1);
+    EXPECT_EQ(boxes, QStringList{NotContacted});
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.ProcessMeAgain);
+    EXPECT_EQ(settings.NewsSourceCount, 2);
+    EXPECT_EQ(settings.ContactEmail, before.ContactEmail);
+    EXPECT_EQ(settings.SelectedSource, before.SelectedSource);
+}
+
+TEST_F(UpdateStepTest, AbortedTransferAsksAgain)
+{
+    settings.UpdateSite = "http://127.0.0.1:1/update.asp?version=";
+    step.ProcessUpdate();
+    EXPECT_TRUE(getNews.ProcessMeAgain);
+    EXPECT_FALSE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.StillExecuting);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(UpdateStepTest, ServerThatNeverAnswersEndsAfterFourAttempts)
+{
+    settings.UpdateSite = "http://127.0.0.1:1/update.asp?version=";
+    EXPECT_EQ(RunUpdate(), 1 + UpdateStep::MaxRetriesAfterAbort);
+    EXPECT_EQ(boxes, QStringList{NotContacted});
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.ProcessMeAgain);
+    EXPECT_EQ(settings.NewsSourceCount, 2);
+}
+
+TEST_F(UpdateStepTest, OfflineRetriesAreBoundedToo)
+{
+    online = false;
+    EXPECT_EQ(RunUpdate(), 1 + UpdateStep::MaxRetriesAfterAbort);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.StillExecuting);
+}
+
+TEST_F(UpdateStepTest, AnswerAfterAnAbortResetsTheRetries)
+{
+    settings.UpdateSite = "http://127.0.0.1:1/update.asp?version=";
+    for (int attempt = 0; attempt < UpdateStep::MaxRetriesAfterAbort; ++attempt)
+        step.ProcessUpdate();
+    ASSERT_TRUE(getNews.ProcessMeAgain);
+    settings.UpdateSite = server.Site("/update.asp");
+    server.Answer("/update.asp", "[updateurl]\r\nhttp://127.0.0.1:1/dead?version=\r\n[end]\r\n");
+    step.ProcessUpdate();
+    ASSERT_TRUE(getNews.ProcessMeAgain);
+    EXPECT_EQ(RunUpdate(), 1 + UpdateStep::MaxRetriesAfterAbort);
+    EXPECT_TRUE(getNews.UpdateDone);
+}
+
+TEST_F(UpdateStepTest, BusyFormDoesNothing)
+{
+    server.Answer("/update.asp", "[message]\r\nhi\r\n[end]\r\n");
+    getNews.StillExecuting = true;
+    getNews.ProcessMeAgain = true;
+    step.ProcessUpdate();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(getNews.ProcessMeAgain);
+    EXPECT_FALSE(getNews.UpdateDone);
+}
+
+TEST_F(UpdateStepTest, TwoAddressMovesInARowAreFollowed)
+{
+    server.Answer("/update.asp", "[updateurl]\r\n" + server.Site("/second") + "\r\n[end]\r\n"
+                                 "[message]\r\nnot yet\r\n[end]\r\n");
+    server.Answer("/second", "[UpdateUrl]\r\n" + server.Site("/third") + "\r\n[end]\r\n");
+    server.Answer("/third", "[contactemail]\r\nthird@host\r\n[end]\r\n");
+
+    step.ProcessUpdate();
+    EXPECT_TRUE(getNews.ProcessMeAgain);
+    EXPECT_FALSE(getNews.UpdateDone);
+    EXPECT_EQ(settings.UpdateSite, server.Site("/second"));
+    EXPECT_FALSE(step.MessageWindow());
+
+    EXPECT_EQ(RunUpdate(), 2);
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_EQ(settings.UpdateSite, server.Site("/third"));
+    EXPECT_EQ(settings.ContactEmail, "third@host");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].rfind("/second?version=100&v=", 0), 0u);
+    EXPECT_EQ(requests[2].rfind("/third?version=100&v=", 0), 0u);
+}
+
+TEST_F(UpdateStepTest, AddressThatKeepsMovingEndsTheStep)
+{
+    server.Answer("/update.asp", "[updateurl]\r\n" + server.Site("/loop") + "\r\n[end]\r\n");
+    server.Answer("/loop", "[updateurl]\r\n" + server.Site("/update.asp") + "\r\n[end]\r\n");
+    EXPECT_EQ(RunUpdate(), UpdateStep::MaxAddressMoves + 1);
+    EXPECT_EQ(boxes, QStringList{NotContacted});
+    EXPECT_TRUE(getNews.UpdateDone);
+    EXPECT_FALSE(getNews.ProcessMeAgain);
+}
+
+TEST_F(UpdateStepTest, ClosedMessageWindowComesBackWithTheNewText)
+{
+    server.Answer("/update.asp", "[message]\r\nfirst\r\n[end]\r\n");
+    RunUpdate();
+    ASSERT_TRUE(step.MessageWindow());
+    step.MessageWindow()->cmdClose()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(step.MessageWindow());
+
+    server.Answer("/update.asp", "[message]\r\nsecond\r\n[end]\r\n");
+    RunUpdate();
+    ASSERT_TRUE(step.MessageWindow());
+    EXPECT_TRUE(step.MessageWindow()->isVisible());
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), "second\n");
+}
+
+TEST_F(UpdateStepTest, MessageWhileTheWindowIsOpenReplacesItsText)
+{
+    server.Answer("/update.asp", "[message]\r\nfirst\r\n[end]\r\n");
+    RunUpdate();
+    frmMessage* window = step.MessageWindow();
+    server.Answer("/update.asp", "[message]\r\nsecond\r\n[end]\r\n");
+    RunUpdate();
+    EXPECT_EQ(step.MessageWindow(), window);
+    EXPECT_EQ(window->txtMessage()->toPlainText(), "second\n");
+}
+
+TEST_F(UpdateStepTest, MessageIsDecodedForDisplay)
+{
+    server.Answer("/update.asp", "[message]\r\nUTF-8 \xc3\xa9\r\n[end]");
+    RunUpdate();
+    ASSERT_TRUE(step.MessageWindow());
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), QString::fromUtf8("UTF-8 \xc3\xa9\n"));
+
+    server.Answer("/update.asp", "[message]\r\nWindows \xe9\x80\r\n[end]");
+    RunUpdate();
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), QString::fromUtf8("Windows \xc3\xa9\xe2\x82\xac\n"));
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#include "update/frmMessage.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(frmMessage, PlainNonModalWindowWithAReadOnlyGreyText)
+{
+    QPointer<frmMessage> window = new frmMessage;
+    window->SetMessage("line one\nline two");
+    window->show();
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), "Zarvane");
+    EXPECT_TRUE(window->txtMessage()->isReadOnly());
+    EXPECT_EQ(window->txtMessage()->palette().color(QPalette::Base), QColor(0xE0E0E0));
+    EXPECT_EQ(window->txtMessage()->toPlainText(), "line one\nline two");
+    EXPECT_EQ(window->cmdClose()->text(), "&Close");
+
+    window->cmdClose()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
+
+} // namespace

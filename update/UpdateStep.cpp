@@ -1,0 +1,171 @@
+#include "update/UpdateStep.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "news/frmGetNews.h"
+#include "update/NewsSourceUpdate.h"
+#include "update/UpdateFile.h"
+#include "update/UpdateQuery.h"
+#include "update/frmMessage.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcUpdate, "zarvane.update", QtWarningMsg)
+
+namespace {
+
+const char* const NotContacted = "Could not contact URL update server\nContinuing with default URL's";
+
+// The update file is single-byte text; UTF-8 is taken where the bytes are valid UTF-8.
+QString DecodeForDisplay(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder windows1252("windows-1252");
+        text = windows1252.isValid() ? windows1252(bytes) : QString::fromLatin1(bytes);
+    }
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    return text;
+}
+
+} // namespace
+
+UpdateStep::UpdateStep(frmGetNews& getNews, Settings& settings, QObject* parent)
+    : QObject(parent), getNews_(getNews), settings_(settings)
+{
+}
+
+UpdateStep::~UpdateStep()
+{
+    delete messageWindow_;
+}
+
+void UpdateStep::ProcessUpdate()
+{
+    if (getNews_.StillExecuting)
+        return;
+    getNews_.TransferError = false;
+    getNews_.ProcessMeAgain = false;
+    getNews_.StillExecuting = true;
+    getNews_.PageText.clear();
+
+    qint32 flags = 0;
+    QByteArray connectionName;
+    if (!IsConnected(flags, connectionName)) {
+        qCDebug(lcUpdate) << "offline";
+        getNews_.StillExecuting = false;
+        Retry();
+        return;
+    }
+
+    const QByteArray address = UpdateRequestAddress(settings_);
+    qCDebug(lcUpdate) << "request" << address;
+    // The transfer and the events below may run the shutdown, which deletes both objects.
+    const QPointer<UpdateStep> self(this);
+    const QPointer<frmGetNews> form(&getNews_);
+    const ByteTransferResult response = getNews_.ByteTransfer(address);
+    if (!form)
+        return;
+    if (!self) {
+        form->StillExecuting = false;
+        return;
+    }
+    if (!response.Ok) {
+        qCDebug(lcUpdate) << "transfer aborted";
+        getNews_.StillExecuting = false;
+        Retry();
+        return;
+    }
+    abortsInARow_ = 0;
+
+    // Kept here too: the events processed below may let another transfer replace PageText.
+    const QByteArray file = response.Body;
+    getNews_.PageText = file;
+    getNews_.StillExecuting = false;
+    QCoreApplication::processEvents();
+    if (!self || !form)
+        return;
+
+    if (response.Status.trimmed() != "200") {
+        qCDebug(lcUpdate) << "status" << response.Status;
+        GiveUp();
+        return;
+    }
+    Apply(file, ReadUpdateFile(file));
+}
+
+// A server that never answers must not hold the news schedule back for ever.
+void UpdateStep::Retry()
+{
+    if (++abortsInARow_ > MaxRetriesAfterAbort) {
+        abortsInARow_ = 0;
+        GiveUp();
+        return;
+    }
+    getNews_.ProcessMeAgain = true;
+}
+
+void UpdateStep::GiveUp()
+{
+    ShowMessage(QMessageBox::NoIcon, QString::fromLatin1(NotContacted));
+    getNews_.UpdateDone = true;
+}
+
+void UpdateStep::Apply(const QByteArray& file, const UpdateFile& update)
+{
+    if (update.UpdateSite) {
+        if (++moves_ > MaxAddressMoves) {
+            qCDebug(lcUpdate) << "too many update address moves";
+            GiveUp();
+            return;
+        }
+        qCDebug(lcUpdate) << "applied [updateurl]";
+        settings_.UpdateSite = *update.UpdateSite;
+        getNews_.ProcessMeAgain = true;
+        return;
+    }
+
+    if (update.Message) {
+        qCDebug(lcUpdate) << "applied [message]";
+        ShowMessageWindow(*update.Message);
+    }
+
+    if (update.NewsSourceCount)
+        qCDebug(lcUpdate) << "applied [url]" << *update.NewsSourceCount;
+    ApplyNewsSources(settings_, file, update);
+    for (int slot = 1; slot <= settings_.NewsSourceCount; ++slot)
+        if (update.Records.contains(slot))
+            qCDebug(lcUpdate).nospace() << "applied [url" << slot << "]";
+    try {
+        SaveSettings(settings_);
+    } catch (const ProgramError& error) {
+        // The sources stay in use for this run; the step must still end.
+        ShowError(QString(), &error);
+    }
+
+    if (update.NewVersionURL) {
+        qCDebug(lcUpdate) << "applied [newversionurl]";
+        settings_.NewVersionURL = *update.NewVersionURL;
+    }
+    if (update.ContactEmail) {
+        qCDebug(lcUpdate) << "applied [contactemail]";
+        settings_.ContactEmail = *update.ContactEmail;
+    }
+    getNews_.UpdateDone = true;
+}
+
+void UpdateStep::ShowMessageWindow(const QByteArray& text)
+{
+    if (!messageWindow_)
+        messageWindow_ = new frmMessage;
+    messageWindow_->SetMessage(DecodeForDisplay(text));
+    messageWindow_->show();
+    messageWindow_->raise();
+}
