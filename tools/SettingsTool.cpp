@@ -1,0 +1,240 @@
+#include "tools/SettingsTool.h"
+
+#include "app/Settings.h"
+#include "platform/ProgramError.h"
+#include "platform/SingleInstance.h"
+#include "registry/RegistryStore.h"
+#include "registry/cRegistry.h"
+#include "tools/SettingsText.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <optional>
+
+namespace {
+
+const char kUsage[] =
+    "usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |\n"
+    "                        import [FILE|-] | init [CODE]\n";
+
+enum Status { Done = 0, Failed = 1, WrongUse = 2, Running = 3 };
+
+QList<QByteArray> StoredNames()
+{
+    QList<QByteArray> names;
+    int count = 0;
+    OpenSettingsKey().EnumerateValues(names, count);
+    return names;
+}
+
+// The store compares names without regard to case; this gives the name as it is stored.
+std::optional<QByteArray> StoredName(const QByteArray& name)
+{
+    for (const QByteArray& stored : StoredNames()) {
+        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+// The value name is set while no key is in force, so it stays plain, as the program keeps it.
+cRegistry ValueRegistry(const QByteArray& name)
+{
+    cRegistry registry = OpenSettingsKey();
+    registry.setValueKey(name);
+    if (IsScrambledValue(name))
+        registry.setKeyValue(ScrambleKey());
+    return registry;
+}
+
+QByteArray ReadPlain(const QByteArray& name)
+{
+    return ValueRegistry(name).Value();
+}
+
+void WritePlain(const QByteArray& name, const QByteArray& value)
+{
+    ValueRegistry(name).setValue(value);
+}
+
+QList<NamedValue> AllValues()
+{
+    QList<NamedValue> values;
+    for (const QByteArray& name : StoredNames())
+        values.append({name, ReadPlain(name)});
+    return values;
+}
+
+class Tool
+{
+public:
+    Tool(QIODevice& input, QByteArray* out, QByteArray* err) : input_(input), out_(*out), err_(*err) {}
+
+    int Run(const QList<QByteArray>& args)
+    {
+        const QByteArray command = args.value(0);
+        const qsizetype n = args.size();
+        if (command == "path" && n == 1)
+            return Path();
+        if (command == "list" && n == 1)
+            return List();
+        if (command == "get" && n == 2)
+            return Get(args[1]);
+        if (command == "set" && n == 3)
+            return Writing([&] { return Set(args[1], args[2]); });
+        if (command == "delete" && n == 2)
+            return Writing([&] { return Delete(args[1]); });
+        if (command == "export" && n == 1)
+            return Export();
+        if (command == "import" && n <= 2)
+            return Writing([&] { return Import(args.value(1, "-")); });
+        if (command == "init" && n <= 2)
+            return Writing([&] { return Init(args.value(1)); });
+        err_ += kUsage;
+        return WrongUse;
+    }
+
+private:
+    // The lock is held through the write, so the program cannot start in the middle of it.
+    template <typename F>
+    int Writing(F write)
+    {
+        SingleInstance lock;
+        if (!lock.TryLock()) {
+            err_ += "zarvane-settings: Zarvane is running and saves its settings when it exits; "
+                    "exit it first, nothing was written\n";
+            return Running;
+        }
+        return write();
+    }
+
+    int Fail(const QByteArray& text)
+    {
+        err_ += "zarvane-settings: " + text + '\n';
+        return Failed;
+    }
+
+    int Path()
+    {
+        out_ += QFile::encodeName(RegistryStore::DefaultPath()) + '\n';
+        return Done;
+    }
+
+    int List()
+    {
+        for (const auto& [name, value] : AllValues())
+            out_ += name + (IsScrambledValue(name) ? " (scrambled)" : "") + ": " + EscapeValue(value) + '\n';
+        return Done;
+    }
+
+    int Get(const QByteArray& name)
+    {
+        const auto stored = StoredName(name);
+        if (!stored)
+            return Fail("no value " + name);
+        out_ += ReadPlain(*stored) + '\n';
+        return Done;
+    }
+
+    int Set(const QByteArray& name, const QByteArray& value)
+    {
+        if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
+            return Fail(problem.toUtf8() + ", nothing was written");
+        WritePlain(StoredName(name).value_or(name), value);
+        WarnBeforeFirstRun(name);
+        return Done;
+    }
+
+    int Delete(const QByteArray& name)
+    {
+        const auto stored = StoredName(name);
+        if (!stored)
+            return Fail("no value " + name);
+        cRegistry registry = OpenSettingsKey();
+        registry.setValueKey(*stored);
+        registry.DeleteValue();
+        return Done;
+    }
+
+    int Export()
+    {
+        out_ += FormatSettingsText(AllValues());
+        return Done;
+    }
+
+    int Import(const QByteArray& file)
+    {
+        QByteArray text;
+        if (file == "-") {
+            text = input_.readAll();
+        } else {
+            QFile in(QFile::decodeName(file));
+            if (!in.open(QIODevice::ReadOnly))
+                return Fail(file + ": " + in.errorString().toUtf8());
+            text = in.readAll();
+        }
+        QString error;
+        const auto values = ParseSettingsText(text, &error);
+        if (!values)
+            return Fail(file + ": " + error.toUtf8() + ", nothing was written");
+        StoreTransaction transaction;
+        for (const auto& [name, value] : *values)
+            WritePlain(StoredName(name).value_or(name), value);
+        transaction.Commit();
+        return Done;
+    }
+
+    // The first-run defaults of the program, written as its own first save would write them,
+    // apart from the values that are stored already.
+    int Init(const QByteArray& code)
+    {
+        if (StoredName("Flags")) {
+            out_ += "settings exist already; nothing was written\n";
+            return Done;
+        }
+        Settings settings;
+        if (!code.trimmed().isEmpty())
+            settings.DistributionCode = code.trimmed().toUpper().leftJustified(10, ' ', true);
+        SetDefaultSettings(settings);
+        PackFlags(settings);
+        StoreTransaction transaction;
+        WritePlain("Flags", settings.FlagsText);
+        const NamedValue defaults[] = {{"UpdateSite", settings.UpdateSite},
+                                       {"NewVersionURL", settings.NewVersionURL},
+                                       {"ContactEmail", settings.ContactEmail}};
+        for (const auto& [name, value] : defaults) {
+            if (!StoredName(name))
+                WritePlain(name, value);
+        }
+        transaction.Commit();
+        return Done;
+    }
+
+    void WarnBeforeFirstRun(const QByteArray& name)
+    {
+        for (const char* replaced : {"UpdateSite", "NewVersionURL", "ContactEmail"}) {
+            if (name.compare(replaced, Qt::CaseInsensitive) == 0 && !StoredName("Flags")) {
+                err_ += "zarvane-settings: no settings are stored yet, so the program's first start puts its "
+                        "default over " + name + "; run 'zarvane-settings init' first\n";
+                return;
+            }
+        }
+    }
+
+    QIODevice& input_;
+    QByteArray& out_;
+    QByteArray& err_;
+};
+
+} // namespace
+
+int RunSettingsTool(const QList<QByteArray>& arguments, QIODevice& input, QByteArray* out, QByteArray* err)
+{
+    try {
+        return Tool(input, out, err).Run(arguments);
+    } catch (const ProgramError& e) {
+        *err += "zarvane-settings: " + e.Description.toUtf8() + '\n';
+        return Failed;
+    }
+}

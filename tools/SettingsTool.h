@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class QIODevice;
+
+// One command of zarvane-settings on the per-user store ($XDG_CONFIG_HOME/zarvane/):
+//   path                 where the store lives
+//   list                 every stored value, scrambled ones shown in plain text
+//   get NAME             one value, plain, as stored bytes
+//   set NAME VALUE       writes a value, scrambled when the program keeps it scrambled
+//   delete NAME          removes a value
+//   export               the values in the text form that import reads
+//   import [FILE|-]      writes the values of a text form (default: input), all or none
+//   init [CODE]          stores first-run settings, so that values set next are kept by the
+//                        program's first start (which would otherwise put its defaults over them)
+// Commands that write refuse while the program runs: it saves its settings at exit.
+// Returns the exit status: 0 done, 1 failed, 2 wrong use, 3 the program is running.
+int RunSettingsTool(const QList<QByteArray>& arguments, QIODevice& input, QByteArray* out, QByteArray* err);
