@@ -1,0 +1,317 @@
+#include "shell/frmTicker.h"
+
+#include "ShellFixture.h"
+#include "app/ShowError.h"
+#include "shell/DockLayout.h"
+#include "shell/PopupMenu.h"
+#include "ticker/Ticker.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Reads the desktop's state the way a window manager or a panel sees it, over its own
+// connection to the X server.
+class XDesktop
+{
+public:
+    XDesktop() : connection_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~XDesktop() { xcb_disconnect(connection_); }
+
+    uint32_t Root() const { return root_; }
+
+    uint32_t Atom(const char* name) const
+    {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        const uint32_t atom = reply ? reply->atom : 0;
+        std::free(reply);
+        return atom;
+    }
+
+    // The 32-bit values of a property, empty when it is not set.
+    std::vector<uint32_t> Property(uint32_t window, const char* name) const
+    {
+        std::vector<uint32_t> values;
+        auto* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    std::string Class(uint32_t window) const
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            nullptr);
+        std::string text;
+        if (reply)
+            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        size_t(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return text;
+    }
+
+    // The window's rectangle on the root window.
+    QRect Geometry(uint32_t window) const
+    {
+        auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (!geometry)
+            return QRect();
+        auto* where = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+        const QRect rect(where ? where->dst_x : 0, where ? where->dst_y : 0, geometry->width,
+                         geometry->height);
+        std::free(where);
+        std::free(geometry);
+        return rect;
+    }
+
+    bool Mapped(uint32_t window) const
+    {
+        auto* attributes = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return mapped;
+    }
+
+    // The tray host of the test desktop: a client other than ours whose class names trayer.
+    uint32_t Trayer() const
+    {
+        for (uint32_t client : Property(root_, "_NET_CLIENT_LIST"))
+            if (Class(client).find("trayer") != std::string::npos)
+                return client;
+        return 0;
+    }
+
+    // The work area the window manager computed (x, y, width, height of desktop 0).
+    QRect WorkArea() const
+    {
+        const std::vector<uint32_t> area = Property(root_, "_NET_WORKAREA");
+        if (area.size() < 4)
+            return QRect();
+        return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    }
+
+    // A second panel at the bottom, as another program would put there.
+    uint32_t AddBottomPanel(int height, int rootWidth, int rootHeight)
+    {
+        const uint32_t panel = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, panel, root_, 0,
+                          int16_t(rootHeight - height), uint16_t(rootWidth), uint16_t(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const uint32_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, panel,
+                            Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0,
+                                    uint32_t(rootWidth - 1)};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, panel,
+                            Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_map_window(connection_, panel);
+        xcb_flush(connection_);
+        return panel;
+    }
+    void Destroy(uint32_t window)
+    {
+        xcb_destroy_window(connection_, window);
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;
+    uint32_t root_ = 0;
+};
+
+enum { Left, Right, Top, Bottom, TopStartX = 8, TopEndX, BottomStartX, BottomEndX };
+
+class DockX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "needs the test desktop (DISPLAY)";
+        trayer = x.Trayer();
+        ASSERT_NE(trayer, 0u) << "needs trayer docked at the bottom";
+        trayerRect = x.Geometry(trayer);
+        screen = QGuiApplication::primaryScreen()->geometry();
+        window = std::make_unique<frmTicker>(settings);
+        id = uint32_t(window->winId());
+        ASSERT_TRUE(WaitFor([&] { return x.Mapped(id); }));
+    }
+    void TearDown() override
+    {
+        setClosing(true);
+        window.reset();
+        setClosing(false);
+        // The next test starts from the desktop without our band.
+        WaitFor([&] { return x.WorkArea().bottom() == trayerRect.top() - 1; }, 3000);
+    }
+
+    // Waits until the window sits at `rect` on the root window.
+    bool SitsAt(const QRect& rect) { return WaitFor([&] { return x.Geometry(id) == rect; }); }
+    bool WorkAreaEndsAt(int bottom)
+    {
+        return WaitFor([&] { return x.WorkArea().bottom() == bottom; });
+    }
+
+    XDesktop x;
+    uint32_t trayer = 0;
+    QRect trayerRect;
+    QRect screen;
+    Settings settings;
+    std::unique_ptr<frmTicker> window;
+    uint32_t id = 0;
+};
+
+TEST_F(DockX11, IsADockOnEveryDesktopDirectlyAboveTheTrayPanel)
+{
+    EXPECT_EQ(x.Property(id, "_NET_WM_WINDOW_TYPE"),
+              std::vector<uint32_t>{x.Atom("_NET_WM_WINDOW_TYPE_DOCK")});
+    EXPECT_EQ(x.Property(id, "_NET_WM_DESKTOP"), std::vector<uint32_t>{0xFFFFFFFFu});
+
+    const int height = window->height();
+    const QRect band(0, trayerRect.top() - height, screen.width(), height);
+    EXPECT_TRUE(SitsAt(band)) << x.Geometry(id).y() << " trayer at " << trayerRect.top();
+
+    const std::vector<uint32_t> partial = x.Property(id, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_EQ(partial.size(), 12u);
+    EXPECT_EQ(int(partial[Bottom]), screen.height() - band.top());
+    EXPECT_EQ(partial[Top], 0u);
+    EXPECT_EQ(int(partial[BottomStartX]), 0);
+    EXPECT_EQ(int(partial[BottomEndX]), screen.width() - 1);
+    const std::vector<uint32_t> strut = x.Property(id, "_NET_WM_STRUT");
+    ASSERT_EQ(strut.size(), 4u);
+    EXPECT_EQ(strut[Bottom], partial[Bottom]);
+
+    // Other windows end above the strip.
+    EXPECT_TRUE(WorkAreaEndsAt(band.top() - 1)) << x.WorkArea().bottom();
+}
+
+TEST_F(DockX11, DockingAgainLeavesTheStripWhereItIs)
+{
+    const QRect band(0, trayerRect.top() - window->height(), screen.width(), window->height());
+    ASSERT_TRUE(SitsAt(band));
+    ASSERT_TRUE(WorkAreaEndsAt(band.top() - 1));
+    for (int i = 0; i < 3; ++i) {
+        window->DimensionAppBar();
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(x.Geometry(id), band) << "after docking again " << i + 1;
+        EXPECT_EQ(int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)),
+                  screen.height() - band.top());
+    }
+}
+
+TEST_F(DockX11, DocksAtTheTopAndBack)
+{
+    const int height = window->height();
+    RunPopupCommand(*window, CmdDock);
+    EXPECT_EQ(window->DockEdge(), DockTop);
+    EXPECT_TRUE(SitsAt(QRect(0, 0, screen.width(), height))) << x.Geometry(id).y();
+    std::vector<uint32_t> partial = x.Property(id, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_EQ(partial.size(), 12u);
+    EXPECT_EQ(int(partial[Top]), height);
+    EXPECT_EQ(partial[Bottom], 0u);
+    EXPECT_EQ(int(partial[TopEndX]), screen.width() - 1);
+    EXPECT_TRUE(WaitFor([&] { return x.WorkArea().top() == height; }));
+    // The tray panel alone holds the bottom now.
+    EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - 1));
+
+    RunPopupCommand(*window, CmdDock);
+    EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
+    EXPECT_TRUE(WaitFor([&] { return x.WorkArea().top() == 0; }));
+}
+
+TEST_F(DockX11, ADragFloatsTheStripAtTheDropHeightStillOnTop)
+{
+    const int dropY = 400;
+    QCursor::setPos(QPoint(800, trayerRect.top() - 10));
+    emit window->Ticker1().MouseDown(1, 0, 0, 0);
+    QCursor::setPos(QPoint(800, dropY));
+    emit window->Ticker1().MouseUp(1, 0, 0, 0);
+    EXPECT_EQ(window->DockEdge(), DockFloating);
+    EXPECT_TRUE(SitsAt(QRect(0, dropY, screen.width(), window->height())))
+        << x.Geometry(id).y();
+    EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
+    EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT").empty());
+    EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - 1));
+    const std::vector<uint32_t> state = x.Property(id, "_NET_WM_STATE");
+    EXPECT_NE(std::find(state.begin(), state.end(), x.Atom("_NET_WM_STATE_ABOVE")), state.end());
+    EXPECT_TRUE(x.Mapped(id));
+}
+
+TEST_F(DockX11, HidingUnmapsAndFreesTheBandShowingBringsBoth)
+{
+    const QRect band(0, trayerRect.top() - window->height(), screen.width(), window->height());
+    ASSERT_TRUE(WorkAreaEndsAt(band.top() - 1));
+    RunPopupCommand(*window, CmdShowHide);
+    EXPECT_TRUE(WaitFor([&] { return !x.Mapped(id); }));
+    EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - 1));
+    EXPECT_FALSE(window->Ticker1().Moving());
+
+    RunPopupCommand(*window, CmdShowHide);
+    EXPECT_TRUE(WaitFor([&] { return x.Mapped(id); }));
+    EXPECT_TRUE(SitsAt(band));
+    EXPECT_TRUE(WorkAreaEndsAt(band.top() - 1));
+    EXPECT_EQ(x.Property(id, "_NET_WM_WINDOW_TYPE"),
+              std::vector<uint32_t>{x.Atom("_NET_WM_WINDOW_TYPE_DOCK")});
+    EXPECT_TRUE(window->Ticker1().Moving());
+}
+
+TEST_F(DockX11, AScreenChangeDocksTheStripAgainAgainstWhatIsThereNow)
+{
+    const int height = window->height();
+    ASSERT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
+    // A taller panel arrives; the strip follows it at the next screen change.
+    const uint32_t panel = x.AddBottomPanel(60, screen.width(), screen.height());
+    ASSERT_TRUE(WaitFor([&] { return x.Mapped(panel); }));
+    QScreen* primary = QGuiApplication::primaryScreen();
+    emit primary->geometryChanged(primary->geometry());
+    EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
+        << x.Geometry(id).y();
+    EXPECT_EQ(int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)), 60 + height);
+
+    x.Destroy(panel);
+    WaitFor([] { return false; }, 200);
+    emit primary->geometryChanged(primary->geometry());
+    EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
+}
+
+TEST_F(DockX11, AFloatingStripStaysPutOnAScreenChange)
+{
+    QCursor::setPos(QPoint(800, trayerRect.top() - 10));
+    emit window->Ticker1().MouseDown(1, 0, 0, 0);
+    QCursor::setPos(QPoint(800, 500));
+    emit window->Ticker1().MouseUp(1, 0, 0, 0);
+    const QRect floating(0, 500, screen.width(), window->height());
+    ASSERT_TRUE(SitsAt(floating));
+    QScreen* primary = QGuiApplication::primaryScreen();
+    emit primary->geometryChanged(primary->geometry());
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(x.Geometry(id), floating);
+    EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
+}
+
+} // namespace
