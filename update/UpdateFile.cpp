@@ -11,7 +11,7 @@ namespace {
 // with one binary search instead of a scan of the rest of the file.
 class EndMarks
 {
-public:
+  public:
     explicit EndMarks(const QByteArray& upper)
     {
         for (qsizetype at = upper.indexOf("[END]"); at >= 0; at = upper.indexOf("[END]", at + 1))
@@ -25,7 +25,7 @@ public:
         return it == marks_.end() ? -1 : *it;
     }
 
-private:
+  private:
     std::vector<qsizetype> marks_;
 };
 

@@ -7,8 +7,9 @@
 QByteArray BuildUpdateQuery(const Settings& settings)
 {
     return QByteArray::number(ZARVANE_VERSION_MAJOR) + QByteArray::number(ZARVANE_VERSION_MINOR) +
-           QByteArray::number(ZARVANE_VERSION_PATCH) + "&v=" +
-           settings.DefinitionsVersion.trimmed() + "&a=" + settings.DistributionCode.trimmed() +
+           QByteArray::number(ZARVANE_VERSION_PATCH) +
+           "&v=" + settings.DefinitionsVersion.trimmed() +
+           "&a=" + settings.DistributionCode.trimmed() +
            "&k=" + settings.InstallationNumberK.trimmed() +
            "&s=" + settings.InstallationNumberS.trimmed();
 }

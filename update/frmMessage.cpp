@@ -7,11 +7,14 @@
 #include <QVBoxLayout>
 
 frmMessage::frmMessage(QWidget* parent)
-    : QDialog(parent), txtMessage_(new QPlainTextEdit(this)), cmdClose_(new QPushButton(tr("&Close"), this))
+    : QDialog(parent), txtMessage_(new QPlainTextEdit(this)),
+      cmdClose_(new QPushButton(tr("&Close"), this))
 {
     setWindowTitle(QCoreApplication::applicationName());
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the message must never end the program, even while the ticker is hidden.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(420, 260);
 
     txtMessage_->setReadOnly(true);

@@ -13,8 +13,8 @@
 inline std::string CheckUpdateFile(const QByteArray& file)
 {
     const UpdateFile update = ReadUpdateFile(file);
-    if (update.NewsSourceCount && (*update.NewsSourceCount < 0 ||
-                                   *update.NewsSourceCount > MaxNewsSourceCount))
+    if (update.NewsSourceCount &&
+        (*update.NewsSourceCount < 0 || *update.NewsSourceCount > MaxNewsSourceCount))
         return "count out of range";
     if (update.UpdateSite) {
         const QString scheme = QUrl(QString::fromLatin1(update.UpdateSite->trimmed())).scheme();

@@ -6,8 +6,8 @@ namespace {
 
 QByteArray RecordText(const QByteArray& version, const QByteArray& id, const QByteArray& name)
 {
-    return version + "@@" + id + "@@" + name + "@@spare@@http://" + id +
-           "/all@@m0~~@@http://" + id + "/s?q=##,@@m1~~@@bad@@";
+    return version + "@@" + id + "@@" + name + "@@spare@@http://" + id + "/all@@m0~~@@http://" +
+           id + "/s?q=##,@@m1~~@@bad@@";
 }
 
 // A table of three sources as stored settings leave it, with source "B2" selected.
@@ -118,7 +118,8 @@ TEST_F(ApplyNewsSourcesTest, ShortRecordUpdatesOnlyItsFirstFields)
 TEST_F(ApplyNewsSourcesTest, AppliedRecordsWriteBackUnchanged)
 {
     Apply("[url]\r\n2\r\n[end]\r\n[URL1]\n\n1@@@x@@n@@@@@@@@@@@@@@a||||b|||c@@\r\n[end]"
-          "[url2]\r\n" + QByteArray("v\0@@id@@\r\n@@", 12) + "[end]");
+          "[url2]\r\n" +
+          QByteArray("v\0@@id@@\r\n@@", 12) + "[end]");
     for (int slot = 1; slot <= table.NewsSourceCount; ++slot) {
         NewsSourceTable copy;
         copy.NewsSources.resize(2);

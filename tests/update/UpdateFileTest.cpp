@@ -209,8 +209,7 @@ TEST(ReadUpdateFile, ManyOverlappingSectionsInALargeFile)
     file += QByteArray(16 * 1024 * 1024, 'x') + "[end]";
     const UpdateFile update = ReadUpdateFile(file);
     ASSERT_EQ(update.Records.size(), 99);
-    EXPECT_EQ(update.Records.value(99).Start + update.Records.value(99).Length,
-              file.size() - 5);
+    EXPECT_EQ(update.Records.value(99).Start + update.Records.value(99).Length, file.size() - 5);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ TEST(UpdateQuery, AddressIsTheTrimmedSiteFollowedByTheQuery)
 {
     Settings settings;
     settings.UpdateSite = "  http://h/update.asp?version= ";
-    EXPECT_EQ(UpdateRequestAddress(settings), "http://h/update.asp?version=" +
-                                                  BuildUpdateQuery(settings));
+    EXPECT_EQ(UpdateRequestAddress(settings),
+              "http://h/update.asp?version=" + BuildUpdateQuery(settings));
 }
 
 } // namespace

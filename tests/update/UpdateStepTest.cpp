@@ -40,8 +40,7 @@ QByteArray RecordText(const QByteArray& id, const QByteArray& name)
     return "2.0@@" + id + "@@" + name + "@@@@http://" + id + "/all@@m~~@@@@@@@@";
 }
 
-const QString NotContacted =
-    "Could not contact URL update server\nContinuing with default URL's";
+const QString NotContacted = "Could not contact URL update server\nContinuing with default URL's";
 
 // An update server on 127.0.0.1 whose answers the test changes between calls.
 class UpdateServer
@@ -109,9 +108,8 @@ protected:
     void SetUp() override
     {
         SetConnectionTestForTesting([this] { return online; });
-        SetMessageBoxForTesting([this](QMessageBox::Icon, const QString&, const QString& text) {
-            boxes.append(text);
-        });
+        SetMessageBoxForTesting(
+            [this](QMessageBox::Icon, const QString&, const QString& text) { boxes.append(text); });
         // As at program start: the settings are loaded before anything else uses the store.
         LoadSettings(settings);
         settings.UpdateSite = server.Site("/update.asp");
@@ -297,8 +295,8 @@ TEST_F(UpdateStepTest, BusyFormDoesNothing)
 
 TEST_F(UpdateStepTest, TwoAddressMovesInARowAreFollowed)
 {
-    server.Answer("/update.asp", "[updateurl]\r\n" + server.Site("/second") + "\r\n[end]\r\n"
-                                 "[message]\r\nnot yet\r\n[end]\r\n");
+    const QByteArray moved = "[updateurl]\r\n" + server.Site("/second") + "\r\n[end]\r\n";
+    server.Answer("/update.asp", moved + "[message]\r\nnot yet\r\n[end]\r\n");
     server.Answer("/second", "[UpdateUrl]\r\n" + server.Site("/third") + "\r\n[end]\r\n");
     server.Answer("/third", "[contactemail]\r\nthird@host\r\n[end]\r\n");
 
@@ -360,11 +358,13 @@ TEST_F(UpdateStepTest, MessageIsDecodedForDisplay)
     server.Answer("/update.asp", "[message]\r\nUTF-8 \xc3\xa9\r\n[end]");
     RunUpdate();
     ASSERT_TRUE(step.MessageWindow());
-    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), QString::fromUtf8("UTF-8 \xc3\xa9\n"));
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(),
+              QString::fromUtf8("UTF-8 \xc3\xa9\n"));
 
     server.Answer("/update.asp", "[message]\r\nWindows \xe9\x80\r\n[end]");
     RunUpdate();
-    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(), QString::fromUtf8("Windows \xc3\xa9\xe2\x82\xac\n"));
+    EXPECT_EQ(step.MessageWindow()->txtMessage()->toPlainText(),
+              QString::fromUtf8("Windows \xc3\xa9\xe2\x82\xac\n"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ TEST(frmMessage, PlainNonModalWindowWithAReadOnlyGreyText)
     window->SetMessage("line one\nline two");
     window->show();
     EXPECT_FALSE(window->isModal());
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(window->windowTitle(), "Zarvane");
     EXPECT_TRUE(window->txtMessage()->isReadOnly());
     EXPECT_EQ(window->txtMessage()->palette().color(QPalette::Base), QColor(0xE0E0E0));
