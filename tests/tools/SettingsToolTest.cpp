@@ -1,0 +1,197 @@
+#include "tools/SettingsTool.h"
+
+#include "Version.h"
+#include "app/Settings.h"
+#include "platform/SingleInstance.h"
+#include "registry/RegistryStore.h"
+#include "registry/cRegistry.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A profile of its own: the store, the autostart entry and the program's lock.
+class Profile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config_.isValid() && runtime_.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    }
+
+    int Run(QList<QByteArray> arguments, const QByteArray& input = {})
+    {
+        out_.clear();
+        err_.clear();
+        QBuffer in;
+        in.setData(input);
+        in.open(QIODevice::ReadOnly);
+        return RunSettingsTool(arguments, in, &out_, &err_);
+    }
+
+    // The stored bytes, as the store holds them.
+    QByteArray Raw(const QByteArray& name)
+    {
+        cRegistry registry = OpenSettingsKey();
+        registry.setValueKey(name);
+        return registry.Value();
+    }
+
+    QTemporaryDir config_;
+    QTemporaryDir runtime_;
+    QByteArray out_;
+    QByteArray err_;
+};
+
+TEST_F(Profile, ScrambledValuesAreShownAndTakenInPlainText)
+{
+    ASSERT_EQ(Run({"init"}), 0) << err_.constData();
+    const QByteArray site = "http://127.0.0.1:4242/update.asp?version=";
+    ASSERT_EQ(Run({"set", "UpdateSite", site}), 0) << err_.constData();
+    EXPECT_TRUE(err_.isEmpty());
+    const QByteArray raw = Raw("UpdateSite");
+    ASSERT_EQ(raw.size(), site.size());
+    for (int i = 0; i < site.size(); ++i)
+        EXPECT_NE(raw[i], site[i]) << "position " << i;
+
+    ASSERT_EQ(Run({"get", "updatesite"}), 0);
+    EXPECT_EQ(out_, site + '\n');
+    ASSERT_EQ(Run({"set", "ProxyAddress", "proxy.local"}), 0);
+    EXPECT_EQ(Raw("ProxyAddress"), "proxy.local");
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_TRUE(out_.contains("UpdateSite (scrambled): " + site + '\n')) << out_.constData();
+    EXPECT_TRUE(out_.contains("ProxyAddress: proxy.local\n"));
+}
+
+// What the tool writes is what the program reads at its next start.
+TEST_F(Profile, TheProgramLoadsWhatTheToolWrote)
+{
+    ASSERT_EQ(Run({"init", "demo"}), 0);
+    ASSERT_EQ(Run({"set", "UpdateSite", "http://127.0.0.1:4242/update.asp?version="}), 0);
+    ASSERT_EQ(Run({"set", "UseProxy", "True"}), 0);
+    ASSERT_EQ(Run({"set", "ProxyPort", "8888"}), 0);
+    Settings settings;
+    LoadSettings(settings);
+    EXPECT_EQ(settings.UpdateSite, "http://127.0.0.1:4242/update.asp?version=");
+    EXPECT_TRUE(settings.UseProxy);
+    EXPECT_EQ(settings.ProxyPort, "8888");
+    EXPECT_EQ(settings.DistributionCode, "DEMO      ");
+    EXPECT_EQ(settings.MonitorMinutes, 1);
+    EXPECT_EQ(settings.InstallationNumberK.size(), 10);
+    EXPECT_EQ(settings.ContactEmail, ZARVANE_CONTACT_EMAIL);
+}
+
+TEST_F(Profile, InitKeepsWhatIsStoredAndRunsOnce)
+{
+    ASSERT_EQ(Run({"set", "ContactEmail", "me@example.invalid"}), 0);
+    EXPECT_TRUE(err_.contains("init")) << "a value the first start would replace is warned about";
+    ASSERT_EQ(Run({"init"}), 0);
+    const QByteArray flags = Raw("Flags");
+    EXPECT_EQ(flags.size(), 50);
+    ASSERT_EQ(Run({"get", "ContactEmail"}), 0);
+    EXPECT_EQ(out_, "me@example.invalid\n");
+    ASSERT_EQ(Run({"init"}), 0);
+    EXPECT_EQ(Raw("Flags"), flags);
+}
+
+TEST_F(Profile, ExportAndImportCarryAProgramSaveToAnotherProfile)
+{
+    Settings saved;
+    LoadSettings(saved);
+    saved.ProxyAddress = "proxy with blanks ";
+    saved.NewsSourceCount = 1;
+    saved.NewsSources.resize(2);
+    ASSERT_TRUE(ParseNewsSource(saved, 1, "100@@01@@Wire@@@@http://h/news@@m~~@@http://h/q?s=##,@@m~~@@Unknown@@A||B||@@"));
+    SaveSettings(saved);
+    ASSERT_EQ(Run({"export"}), 0);
+    const QByteArray text = out_;
+
+    QTemporaryDir other;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+    ASSERT_EQ(Run({"import"}, text), 0) << err_.constData();
+    Settings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.ProxyAddress, saved.ProxyAddress);
+    EXPECT_EQ(loaded.FlagsText, saved.FlagsText);
+    EXPECT_EQ(loaded.InstallationNumberK, saved.InstallationNumberK);
+    ASSERT_EQ(loaded.NewsSourceCount, 1);
+    EXPECT_EQ(loaded.NewsSources[1].PageUrl, "http://h/news");
+    EXPECT_EQ(loaded.NewsSources[1].Symbols.value(1), "B");
+}
+
+TEST_F(Profile, ABadImportWritesNothing)
+{
+    ASSERT_EQ(Run({"set", "ProxyAddress", "before"}), 0);
+    EXPECT_EQ(Run({"import"}, "ProxyAddress=after\nUseProxy=perhaps\n"), 1);
+    EXPECT_TRUE(err_.contains("line 2")) << err_.constData();
+    ASSERT_EQ(Run({"get", "ProxyAddress"}), 0);
+    EXPECT_EQ(out_, "before\n");
+    EXPECT_EQ(Run({"import", QFile::encodeName(config_.filePath("missing.txt"))}), 1);
+}
+
+TEST_F(Profile, DeleteRemovesOnlyWhatExists)
+{
+    ASSERT_EQ(Run({"set", "ProxyAddress", "x"}), 0);
+    EXPECT_EQ(Run({"delete", "proxyaddress"}), 0);
+    EXPECT_EQ(Run({"get", "ProxyAddress"}), 1);
+    EXPECT_EQ(Run({"delete", "ProxyAddress"}), 1);
+    EXPECT_TRUE(err_.contains("no value ProxyAddress"));
+}
+
+TEST_F(Profile, WrongUseShowsTheUsage)
+{
+    const QList<QByteArray> cases[] = {{}, {"frobnicate"}, {"get"}, {"set", "OnlyName"}, {"list", "extra"},
+                                       {"import", "a", "b"}};
+    for (const auto& arguments : cases) {
+        EXPECT_EQ(Run(arguments), 2) << arguments.join(' ').constData();
+        EXPECT_TRUE(err_.startsWith("usage: zarvane-settings"));
+    }
+}
+
+TEST_F(Profile, AnUnusableStoreIsReportedNotOverwritten)
+{
+    const QString path = RegistryStore::DefaultPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    EXPECT_EQ(Run({"set", "ProxyAddress", "x"}), 1);
+    EXPECT_TRUE(err_.startsWith("zarvane-settings: ")) << err_.constData();
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray(4096, 'x'));
+}
+
+// The real tool beside a running program: it reads, but it does not write.
+TEST_F(Profile, WritesAreRefusedWhileTheProgramRuns)
+{
+    ASSERT_EQ(Run({"set", "ProxyAddress", "before"}), 0);
+    SingleInstance program;
+    ASSERT_TRUE(program.TryLock());
+    const auto tool = [](const QStringList& arguments, QByteArray* out) {
+        QProcess process;
+        process.start(ZARVANE_SETTINGS_EXE, arguments);
+        process.closeWriteChannel();
+        process.waitForFinished(30000);
+        *out = process.readAllStandardOutput() + process.readAllStandardError();
+        return process.exitCode();
+    };
+    QByteArray out;
+    for (const QStringList& write : {QStringList{"set", "ProxyAddress", "after"}, QStringList{"delete", "ProxyAddress"},
+                                     QStringList{"import", "-"}, QStringList{"init"}}) {
+        EXPECT_EQ(tool(write, &out), 3) << write.join(' ').toStdString();
+        EXPECT_TRUE(out.contains("Zarvane is running")) << out.constData();
+    }
+    EXPECT_EQ(tool({"get", "ProxyAddress"}, &out), 0);
+    EXPECT_EQ(out, "before\n");
+}
+
+} // namespace
