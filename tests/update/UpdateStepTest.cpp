@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -49,15 +50,19 @@ public:
     UpdateServer()
     {
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(request.target);
-            const auto it = answers_.find(request.path);
-            if (it == answers_.end()) {
-                response.status = 404;
-                return;
+            Reply reply{404, {}};
+            std::chrono::milliseconds wait{0};
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request.target);
+                if (const auto it = answers_.find(request.path); it != answers_.end())
+                    reply = it->second;
+                if (const auto it = delays_.find(request.path); it != delays_.end())
+                    wait = it->second;
             }
-            response.status = it->second.status;
-            response.set_content(it->second.body.toStdString(), "text/plain");
+            std::this_thread::sleep_for(wait);
+            response.status = reply.status;
+            response.set_content(reply.body.toStdString(), "text/plain");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -75,6 +80,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         answers_[path] = {status, body};
+    }
+
+    void Delay(const std::string& path, std::chrono::milliseconds wait)
+    {
+        std::lock_guard lock(mutex_);
+        delays_[path] = wait;
     }
 
     QByteArray Site(const std::string& path) const
@@ -99,6 +110,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, Reply> answers_;
+    std::map<std::string, std::chrono::milliseconds> delays_;
     std::vector<std::string> requests_;
 };
 
@@ -280,6 +292,20 @@ TEST_F(UpdateStepTest, AnswerAfterAnAbortResetsTheRetries)
     ASSERT_TRUE(getNews.ProcessMeAgain);
     EXPECT_EQ(RunUpdate(), 1 + UpdateStep::MaxRetriesAfterAbort);
     EXPECT_TRUE(getNews.UpdateDone);
+}
+
+TEST_F(UpdateStepTest, ShutdownDuringTheTransferEndsTheCallQuietly)
+{
+    server.Delay("/update.asp", std::chrono::milliseconds(500));
+    server.Answer("/update.asp", "[message]\r\nlate\r\n[end]\r\n");
+    auto* form = new frmGetNews(settings, ticker);
+    auto* shortLived = new UpdateStep(*form, settings);
+    QTimer::singleShot(50, [&] {
+        delete shortLived;
+        delete form;
+    });
+    shortLived->ProcessUpdate();
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(UpdateStepTest, BusyFormDoesNothing)
