@@ -95,7 +95,8 @@ RegistryStore& RegistryStore::Current()
 RegistryStore::RegistryStore(const QString& path) : path_(path)
 {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
+    if (!info.dir().exists() && QDir().mkpath(info.absolutePath()))
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray native = QFile::encodeName(path);
     if (!info.exists()) {
         const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -108,19 +109,9 @@ RegistryStore::RegistryStore(const QString& path) : path_(path)
     sqlite3_busy_timeout(db_, 10000);
 
     // Look before writing anything: a file that is not ours stays as it is.
-    Statement version(db_, "PRAGMA user_version");
-    if (!version.ok() || version.step() != SQLITE_ROW)
-        Fail(QStringLiteral("it is not a settings store or cannot be read"));
-    const int found = version.columnInt(0);
+    const int found = ReadSchemaVersion();
     if (found > kSchemaVersion)
         Fail(QStringLiteral("it was written by a newer version of Zarvane"));
-    if (found == 0) {
-        Statement tables(db_, "SELECT count(*) FROM sqlite_master");
-        if (!tables.ok() || tables.step() != SQLITE_ROW)
-            Fail(QStringLiteral("it cannot be read"));
-        if (tables.columnInt(0) != 0)
-            Fail(QStringLiteral("it holds another program's data"));
-    }
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=FULL");
     if (found == 0) {
@@ -133,6 +124,22 @@ RegistryStore::RegistryStore(const QString& path) : path_(path)
         Exec("PRAGMA user_version=1");
         Commit();
     }
+}
+
+int RegistryStore::ReadSchemaVersion()
+{
+    Statement version(db_, "PRAGMA user_version");
+    if (!version.ok() || version.step() != SQLITE_ROW)
+        Fail(QStringLiteral("it is not a settings store or cannot be read"));
+    const int found = version.columnInt(0);
+    if (found == 0) {
+        Statement tables(db_, "SELECT count(*) FROM sqlite_master");
+        if (!tables.ok() || tables.step() != SQLITE_ROW)
+            Fail(QStringLiteral("it cannot be read"));
+        if (tables.columnInt(0) != 0)
+            Fail(QStringLiteral("it holds another program's data"));
+    }
+    return found;
 }
 
 RegistryStore::~RegistryStore()

@@ -49,6 +49,7 @@ public:
     static constexpr int kSchemaVersion = 1;
 
 private:
+    int ReadSchemaVersion();
     void Exec(const char* sql);
     [[noreturn]] void Fail(const QString& what) const;
 
