@@ -21,8 +21,8 @@ struct UpdateFile
 {
     std::optional<QByteArray> UpdateSite; // when set, the caller applies nothing else this time
     std::optional<QByteArray> Message;
-    std::optional<qint16> NewsSourceCount;
-    QMap<int, SectionBody> Records; // slot number to the body of its [urlN] section
+    std::optional<qint16> NewsSourceCount; // 0 for an [url] without [end]; empty if not 0 to 99
+    QMap<int, SectionBody> Records;        // slot number to the body of its [urlN] section
     std::optional<QByteArray> NewVersionURL;
     std::optional<QByteArray> ContactEmail;
 };
