@@ -19,7 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned long PeriodSlackNs = 1'000'000;
+// The period request: while any timer runs, the kernel may not defer the thread's wake-ups to
+// batch them with others. A slack of a whole millisecond would keep within the 1 ms asked for, but
+// spacing of successive expiries would then wander by up to that much.
+constexpr unsigned long PeriodSlackNs = 1;
 
 class TimerThread
 {

@@ -8,7 +8,7 @@
 
 namespace Tempovar {
 
-// The library's numbered error: 380 for an invalid property value, 51 for an internal failure.
+// The library's numbered error: 380 for an invalid property value.
 class TEMPOVAR_EXPORT TempovarError : public std::exception
 {
 public:
