@@ -88,9 +88,10 @@ QByteArray DesktopExecLine(const QByteArray& command)
     QByteArray program;
     QByteArray rest;
     if (text.startsWith('"')) {
-        const int close = text.indexOf('"', 1);
-        program = close < 0 ? text.mid(1) : text.mid(1, close - 1);
-        rest = close < 0 ? QByteArray() : text.mid(close + 1);
+        // A path may itself hold quotes; the arguments after it (a slash) never do.
+        const int close = text.lastIndexOf('"');
+        program = close < 1 ? text.mid(1) : text.mid(1, close - 1);
+        rest = close < 1 ? QByteArray() : text.mid(close + 1);
     } else {
         const int blank = text.indexOf(' ');
         program = blank < 0 ? text : text.left(blank);
