@@ -246,8 +246,9 @@ TEST(CTempovarTest, EventsArriveOnTheThreadThatEnabledTheTimer)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return events >= 5; }, 5000));
     EXPECT_FALSE(wrongThread);
-    // Ending the thread with its timer still running stops and releases it.
+    // Ending the thread with its timer still running stops and releases it, as the thread's own
+    // storage goes, which may be a moment after wait() returns.
     worker.quit();
     worker.wait();
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.expired(); }, 5000));
 }
