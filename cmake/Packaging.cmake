@@ -24,7 +24,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zarvane")
 set(CPACK_PACKAGE_CONTACT "${ZARVANE_CONTACT_EMAIL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop ticker for financial news")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Zarvane watches the news pages of a financial news site and scrolls new headlines in a thin\n"
   "strip docked at the bottom or top of the screen; a click opens the article. It keeps its news\n"
   "sources current from the maker's update server.")
