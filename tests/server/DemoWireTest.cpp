@@ -1,3 +1,4 @@
+#include "news/NewsSource.h"
 #include "news/Scraper.h"
 #include "server/DemoHeadlines.h"
 #include "server/DemoWire.h"
@@ -11,24 +12,16 @@ namespace {
 
 const QByteArray kServer = "http://127.0.0.1:4242";
 
-// The demo source as the server hands it out, cut into its fields.
-QList<QByteArray> DemoRecordFields()
+// The demo source as the server hands it out, read with the program's own record parser.
+NewsSource Demo()
 {
     QStringList problems;
     const UpdateDefinitions defs = UpdateDefinitions::Load(ZARVANE_SOURCE_DIR "/server/demo/definitions", kServer, &problems);
-    return defs.Records.value(0).split('@');
-}
-
-struct DemoSource
-{
-    QByteArray PageUrl, PageMarkers, SymbolPageUrl, SymbolPageMarkers, InvalidSymbolText;
-};
-
-DemoSource Demo()
-{
-    // split('@') leaves an empty entry between the two characters of each "@@".
-    const QList<QByteArray> f = DemoRecordFields();
-    return {f.value(8), f.value(10), f.value(12), f.value(14), f.value(16)};
+    NewsSourceTable table;
+    table.NewsSources.resize(2);
+    SizeSymbols(table.NewsSources[1]);
+    EXPECT_TRUE(ParseNewsSource(table, 1, defs.Records.value(0) + "\r\n"));
+    return table.NewsSources[1];
 }
 
 QList<QByteArray> Headlines(const ScrapeResult& result)
@@ -44,7 +37,7 @@ class Wire : public ::testing::Test
 protected:
     qint64 now_ = 1000;
     DemoWire wire_{kServer, 5, [this] { return now_; }};
-    DemoSource demo_ = Demo();
+    NewsSource demo_ = Demo();
 };
 
 TEST_F(Wire, DemoSourcePointsAtTheServerItself)
@@ -52,6 +45,21 @@ TEST_F(Wire, DemoSourcePointsAtTheServerItself)
     EXPECT_EQ(demo_.PageUrl, kServer + "/demo/news");
     EXPECT_EQ(demo_.SymbolPageUrl, kServer + "/demo/quotes?symbols=##,");
     EXPECT_EQ(demo_.InvalidSymbolText, DemoWire::InvalidSymbolText);
+}
+
+// An update must not cost the user the symbols entered for the source.
+TEST(DemoRecord, LeavesTheUsersSymbolsAlone)
+{
+    QStringList problems;
+    const UpdateDefinitions defs = UpdateDefinitions::Load(ZARVANE_SOURCE_DIR "/server/demo/definitions", kServer, &problems);
+    NewsSourceTable table;
+    table.NewsSources.resize(2);
+    SizeSymbols(table.NewsSources[1]);
+    table.NewsSources[1].Symbols[0] = "ALTB";
+    table.SelectedSourceId = "01";
+    ASSERT_TRUE(ParseNewsSource(table, 1, defs.Records.value(0) + "\r\n"));
+    EXPECT_EQ(table.NewsSources[1].Symbols[0], "ALTB");
+    EXPECT_EQ(table.SelectedSource, 1);
 }
 
 TEST_F(Wire, ListingScrapesToEveryHeadlineOldestFirstWithEntitiesAndMarkupUndone)
