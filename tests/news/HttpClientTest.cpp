@@ -1,0 +1,203 @@
+#include "news/HttpClient.h"
+
+#include "common/TestHttpServer.h"
+#include "common/Tinyproxy.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.server().set_keep_alive_max_count(1);
+        server.serve("/page", page, "text/html; charset=utf-8");
+        server.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        server.server().Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int n = std::stoi(req.matches[1]);
+            if (n == 0)
+                res.set_content("arrived", "text/plain");
+            else
+                res.set_redirect("/hop/" + std::to_string(n - 1));
+        });
+        server.server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop2"); });
+        server.server().Get("/loop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server.server().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        server.server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 1000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("late", "text/plain");
+        });
+        server.server().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(HttpClient::MaxBodyBytes + 1, 'x'), "application/octet-stream");
+        });
+        server.server().Get("/huge-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset > size_t(HttpClient::MaxBodyBytes) + 1024 * 1024)
+                    sink.done();
+                else
+                    sink.write(std::string(64 * 1024, 'y').data(), 64 * 1024);
+                return true;
+            });
+        });
+        server.server().Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(HttpClient::MaxBodyBytes, 'z'), "application/octet-stream");
+        });
+        server.start();
+    }
+
+    // The stalled handler lets go; the client goes before the server, closing its connections.
+    void TearDown() override { release = true; }
+
+    // Ends with "[end]" and holds NUL and high bytes: every one of them must arrive.
+    const QByteArray page = QByteArray("[message]\r\nhello \0\xff world\r\n[end]", 33);
+    std::atomic<bool> release = false;
+    TestHttpServer server;
+    HttpClient client;
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, BodyAndRebuiltHeaderBlock)
+{
+    const HttpResult result = client.Get(server.url("/page"));
+    ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
+    EXPECT_EQ(result.Body, page);
+    EXPECT_TRUE(result.Header.startsWith("HTTP/1.1 200 OK\r\n")) << result.Header.constData();
+    EXPECT_TRUE(result.Header.contains("\r\nContent-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_TRUE(result.Header.endsWith("\r\n"));
+    EXPECT_EQ(result.Status, "200");
+    EXPECT_EQ(result.ContentType, "text/html; charset=utf-8");
+    EXPECT_FALSE(client.StillExecuting());
+}
+
+TEST_F(HttpClientTest, AnErrorStatusIsACompletedResponse)
+{
+    const HttpResult result = client.Get(server.url("/missing"));
+    ASSERT_TRUE(result.Ok);
+    EXPECT_EQ(result.Status, "404");
+    EXPECT_EQ(result.Body, "gone");
+}
+
+TEST(HttpClientStatus, StatusIsTheSecondBlankSeparatedWord)
+{
+    EXPECT_EQ(HttpClient::StatusOf("HTTP/1.1 200 OK\r\n"), "200");
+    EXPECT_EQ(HttpClient::StatusOf("HTTP/1.0  404 Not Found"), "");
+    EXPECT_EQ(HttpClient::StatusOf("HTTP/1.1 302 \r\n"), "302");
+    EXPECT_EQ(HttpClient::StatusOf("HTTP/1.1 200"), "");
+    EXPECT_EQ(HttpClient::StatusOf(""), "");
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedWithinBounds)
+{
+    struct Case
+    {
+        std::string path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/hop/5", true},   // five redirects
+        {"/hop/6", false},  // one too many
+        {"/loop", false},   // a loop
+        {"/to-file", false}, // only http and https
+    };
+    for (const Case& c : cases) {
+        const HttpResult result = client.Get(server.url(c.path));
+        EXPECT_EQ(result.Ok, c.ok) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(result.Body, "arrived");
+        }
+    }
+}
+
+TEST_F(HttpClientTest, OnlyHttpAddressesAreFetched)
+{
+    for (const QByteArray url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "", "not a url", "http://", "javascript:alert(1)"}) {
+        const HttpResult result = client.Get(url);
+        EXPECT_FALSE(result.Ok) << url.constData();
+        EXPECT_FALSE(result.ErrorText.isEmpty());
+    }
+}
+
+TEST_F(HttpClientTest, BodiesAreBounded)
+{
+    EXPECT_FALSE(client.Get(server.url("/huge")).Ok);
+    EXPECT_FALSE(client.Get(server.url("/huge-chunked")).Ok);
+    const HttpResult exact = client.Get(server.url("/exact"));
+    ASSERT_TRUE(exact.Ok);
+    EXPECT_EQ(exact.Body.size(), HttpClient::MaxBodyBytes);
+}
+
+TEST_F(HttpClientTest, StalledServerTimesOut)
+{
+    client.setTransferTimeout(300);
+    const HttpResult result = client.Get(server.url("/stall"));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(client.StillExecuting());
+}
+
+TEST_F(HttpClientTest, RefusedConnectionFails)
+{
+    TestHttpServer closed;
+    closed.start();
+    const QByteArray url = closed.url("/page");
+    closed.stop();
+    EXPECT_FALSE(client.Get(url).Ok);
+}
+
+TEST_F(HttpClientTest, CancelEndsTheWaitingTransfer)
+{
+    QTimer::singleShot(100, &client, [this] { client.Cancel(); });
+    const HttpResult result = client.Get(server.url("/stall"));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(client.StillExecuting());
+}
+
+TEST_F(HttpClientTest, ANewTransferEndsTheOneStillRunning)
+{
+    HttpResult inner;
+    QTimer::singleShot(100, &client, [this, &inner] { inner = client.Get(server.url("/page")); });
+    const HttpResult outer = client.Get(server.url("/stall"));
+    EXPECT_FALSE(outer.Ok);
+    EXPECT_TRUE(inner.Ok);
+    EXPECT_EQ(inner.Body, page);
+}
+
+TEST_F(HttpClientTest, ProxySettings)
+{
+    EXPECT_FALSE(client.setProxy(true, "127.0.0.1", "not a port"));
+    EXPECT_FALSE(client.Get(server.url("/page")).Ok);
+    EXPECT_FALSE(client.setProxy(true, "127.0.0.1", "70000"));
+    EXPECT_FALSE(client.setProxy(true, "", "8080"));
+    EXPECT_TRUE(client.setProxy(false, "", ""));
+    EXPECT_TRUE(client.Get(server.url("/page")).Ok);
+}
+
+TEST_F(HttpClientTest, TransfersGoThroughTheProxy)
+{
+    Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start()) << "tinyproxy would not start";
+    ASSERT_TRUE(client.setProxy(true, "127.0.0.1", " " + proxy.portText() + " "));
+    const HttpResult result = client.Get(server.url("/page"));
+    ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
+    EXPECT_EQ(result.Body, page);
+    EXPECT_EQ(result.Status, "200");
+    EXPECT_TRUE(proxy.waitForLog("GET " + server.url("/page"))) << proxy.log().constData();
+
+    // A proxy that is gone is a failed transfer, not a direct one.
+    proxy.stop();
+    EXPECT_FALSE(client.Get(server.url("/page")).Ok);
+}
