@@ -300,14 +300,20 @@ void Ticker::PaintMoved()
     const QRect inner = Inner();
     const qint16 cache = engine_.Cache();
     const qint16 lowest = engine_.LowestSlot();
-    auto visible = [&](qint16 i, const TickerEngine::Position& p) {
-        return IconRect(i, p.IconLeft).intersects(inner) || TextRect(i, p.TextLeft).intersects(inner);
+    const qint32 width = inner.width();
+    // An item at a position is seen when its picture or text box reaches into the strip.
+    auto seen = [width](const TickerEngine::Item& item, const TickerEngine::Position& p) {
+        const auto reaches = [width](qint32 left, float size) {
+            return left < width && double(left) + double(size) > 0;
+        };
+        return reaches(p.IconLeft, item.PictureWidth) || reaches(p.TextLeft, item.TextWidth);
     };
     int step = 0;
     for (qint16 i = lowest; i <= cache; ++i) {
+        const TickerEngine::Item& item = engine_.SlotItem(i);
         const TickerEngine::Position& before = shownBefore_[size_t(i)];
-        const TickerEngine::Position& now = engine_.SlotItem(i).Shown;
-        if (before == now || !(visible(i, before) || visible(i, now)))
+        const TickerEngine::Position& now = item.Shown;
+        if (before == now || !(seen(item, before) || seen(item, now)))
             continue;
         if (now.IconLeft - before.IconLeft == now.TextLeft - before.TextLeft) {
             step = now.IconLeft - before.IconLeft;
@@ -318,14 +324,12 @@ void Ticker::PaintMoved()
         scroll(step, 0, inner);
     for (qint16 i = lowest; i <= cache; ++i) {
         const TickerEngine::Item& item = engine_.SlotItem(i);
-        if (!item.Exists)
-            continue;
         const TickerEngine::Position before = shownBefore_[size_t(i)];
         const TickerEngine::Position& now = item.Shown;
         shownBefore_[size_t(i)] = now;
-        if (now.IconLeft - before.IconLeft == step && now.TextLeft - before.TextLeft == step)
-            continue;
-        if (!(visible(i, before) || visible(i, now)))
+        if (!item.Exists
+            || (now.IconLeft - before.IconLeft == step && now.TextLeft - before.TextLeft == step)
+            || !(seen(item, before) || seen(item, now)))
             continue;
         update(IconRect(i, before.IconLeft + step) & inner);
         update(TextRect(i, before.TextLeft + step) & inner);
@@ -340,9 +344,10 @@ QRect Ticker::Inner() const { return borderStyle_ == 1 ? rect().adjusted(1, 1, -
 
 QRect Ticker::IconRect(qint16 slot, qint32 left) const
 {
-    const QPixmap& picture = views_[size_t(slot)].Picture;
+    const TickerEngine::Item& item = engine_.SlotItem(slot);
     const QRect inner = Inner();
-    return {inner.left() + left, inner.top(), picture.width(), picture.height()};
+    return {inner.left() + left, inner.top(), int(std::ceil(item.PictureWidth)),
+            int(std::ceil(item.PictureHeight))};
 }
 
 QRect Ticker::TextRect(qint16 slot, qint32 left) const
@@ -364,17 +369,21 @@ void Ticker::paintEvent(QPaintEvent* event)
     }
     const QRect inner = Inner();
     painter.setClipRect(inner & dirty);
+    // Most paints cover a column a pixel wide: test the spans before touching any picture.
+    const qint32 from = dirty.left() - inner.left();
+    const qint32 to = dirty.right() + 1 - inner.left();
+    auto overlaps = [from, to](qint32 left, float size) {
+        return left < to && double(left) + double(size) > from;
+    };
     for (qint16 i = engine_.LowestSlot(); i <= engine_.Cache(); ++i) {
         const TickerEngine::Item& item = engine_.SlotItem(i);
         if (!item.Exists)
             continue;
         const SlotView& view = views_[size_t(i)];
-        const QRect icon = IconRect(i, item.Shown.IconLeft);
-        if (!view.Picture.isNull() && icon.intersects(dirty))
-            painter.drawPixmap(icon.topLeft(), view.Picture);
-        const QRect text = TextRect(i, item.Shown.TextLeft);
-        if (text.intersects(dirty))
-            painter.drawPixmap(text.topLeft(), view.Text);
+        if (overlaps(item.Shown.IconLeft, item.PictureWidth) && !view.Picture.isNull())
+            painter.drawPixmap(IconRect(i, item.Shown.IconLeft).topLeft(), view.Picture);
+        if (overlaps(item.Shown.TextLeft, item.TextWidth))
+            painter.drawPixmap(TextRect(i, item.Shown.TextLeft).topLeft(), view.Text);
     }
 }
 

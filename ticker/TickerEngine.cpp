@@ -17,16 +17,6 @@ TickerEngine::TickerEngine(Host& host, qint16 cache) : host_(host)
     items_.resize(positions_.size());
 }
 
-// Half to even (the default rounding mode); a value that does not fit is no position at all.
-std::optional<qint32> TickerEngine::Whole(double value)
-{
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= double(std::numeric_limits<qint32>::min())
-          && rounded <= double(std::numeric_limits<qint32>::max())))
-        return std::nullopt;
-    return qint32(rounded);
-}
-
 qint32 TickerEngine::WholeOrThrow(double value)
 {
     if (std::isnan(value))

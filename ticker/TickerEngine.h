@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QtGlobal>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -114,7 +115,14 @@ public:
 
 private:
     Item* Existing(qint16 slot);
-    static std::optional<qint32> Whole(double value);
+    // Half to even (the default rounding mode); a value that does not fit is no position.
+    static std::optional<qint32> Whole(double value)
+    {
+        const double rounded = std::rint(value);
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+            return std::nullopt;
+        return qint32(rounded);
+    }
     static qint32 WholeOrThrow(double value);
     void PlaceFirst(qint16 slot);
     void PlaceNext(qint16 slot, qint16 lowestBefore);
