@@ -81,6 +81,8 @@ RequestLog::RequestLog(const QString& path)
         Exec(db_, "CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, time BLOB NOT NULL, "
                   "version BLOB NOT NULL, v BLOB NOT NULL, a BLOB NOT NULL, k BLOB NOT NULL, s BLOB NOT NULL)");
         Exec(db_, "CREATE INDEX IF NOT EXISTS requests_installation ON requests (k, s)");
+        Exec(db_, "CREATE TABLE IF NOT EXISTS deliveries (k BLOB NOT NULL, s BLOB NOT NULL, "
+                  "message BLOB NOT NULL, PRIMARY KEY (k, s, message))");
     } catch (...) {
         sqlite3_close(db_);
         throw;
@@ -102,6 +104,18 @@ void RequestLog::Record(const UpdateRequest& request)
     stmt.Bind(5, request.K);
     stmt.Bind(6, request.S);
     stmt.Step();
+}
+
+bool RequestLog::FirstDelivery(const UpdateRequest& request, const QByteArray& message)
+{
+    if (request.K.isEmpty() && request.S.isEmpty())
+        return true;
+    Statement stmt(db_, "INSERT OR IGNORE INTO deliveries (k, s, message) VALUES (?, ?, ?)");
+    stmt.Bind(1, request.K);
+    stmt.Bind(2, request.S);
+    stmt.Bind(3, message);
+    stmt.Step();
+    return sqlite3_changes(db_) == 1;
 }
 
 RequestLog::Summary RequestLog::Summarize() const

@@ -31,6 +31,10 @@ public:
 
     void Record(const UpdateRequest& request);
 
+    // True the first time an installation (its two numbers) is handed this message; an
+    // installation without numbers cannot be told apart and always gets it.
+    bool FirstDelivery(const UpdateRequest& request, const QByteArray& message);
+
     struct Summary
     {
         qint64 Requests = 0;

@@ -7,7 +7,7 @@
 
 // What the update file tells every installation, read from a folder of source definitions:
 //   *.source       one news source record in its text form each, in file-name order
-//   message.txt    an optional message for the user
+//   message.txt    an optional message, handed to each installation once
 //   server.conf    optional "name = value" lines: updateurl, newversionurl, contactemail
 // "${SERVER}" anywhere in these files stands for the server's own address.
 class UpdateDefinitions

@@ -1,7 +1,5 @@
 #include "server/UpdateServer.h"
 
-#include "server/UpdateDefinitions.h"
-
 #include <httplib.h>
 
 #include <QDateTime>
@@ -71,7 +69,7 @@ void UpdateServer::Stop()
     http_->stop();
 }
 
-QByteArray UpdateServer::CurrentUpdateFile()
+UpdateDefinitions UpdateServer::CurrentDefinitions()
 {
     QStringList problems;
     // Read anew for every request, so edited definitions reach the next installation that asks.
@@ -82,7 +80,7 @@ QByteArray UpdateServer::CurrentUpdateFile()
             std::fprintf(stderr, "zarvane-server: %s\n", qPrintable(problem));
         lastProblems_ = problems;
     }
-    return defs.UpdateFile();
+    return defs;
 }
 
 void UpdateServer::AddRoutes()
@@ -91,13 +89,18 @@ void UpdateServer::AddRoutes()
         const UpdateRequest fields{Param(request, "version"), Param(request, "v"), Param(request, "a"),
                                    Param(request, "k"), Param(request, "s"),
                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1()};
+        UpdateDefinitions defs = CurrentDefinitions();
         try {
+            std::lock_guard lock(logMutex_);
             log_.Record(fields);
+            // The message window is for news to the user, not a greeting at every start.
+            if (!defs.Message.isEmpty() && !log_.FirstDelivery(fields, defs.Message))
+                defs.Message.clear();
         } catch (const std::exception& e) {
             // A log that cannot take the request must not cost the installation its update.
             std::fprintf(stderr, "zarvane-server: %s\n", e.what());
         }
-        Reply(response, 200, CurrentUpdateFile(), "text/plain");
+        Reply(response, 200, defs.UpdateFile(), "text/plain");
     });
     http_->Get("/newversion.asp", [](const httplib::Request& request, httplib::Response& response) {
         const QByteArray version = HtmlEscaped(Param(request, "version"));

@@ -2,6 +2,7 @@
 
 #include "server/DemoWire.h"
 #include "server/RequestLog.h"
+#include "server/UpdateDefinitions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,8 +46,8 @@ public:
     void Serve();
     void Stop();
 
-    // The update file as it would be served now; problems with the definitions go to stderr.
-    QByteArray CurrentUpdateFile();
+    // The definitions as they are now; problems with them go to stderr when they change.
+    UpdateDefinitions CurrentDefinitions();
     RequestLog& Log() { return log_; }
     DemoWire* Wire() { return wire_.get(); }
 
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<DemoWire> wire_;
     int port_ = 0;
     std::mutex mutex_;
+    std::mutex logMutex_; // a record and its delivery check go together
     QStringList lastProblems_;
     std::vector<std::string> demoRequests_;
 };

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         if (!server.Bind(&error))
             return fail(error);
         // Problems with the definitions show at once, not first at an installation's request.
-        server.CurrentUpdateFile();
+        server.CurrentDefinitions();
         std::printf("listening on %s\n", server.BaseUrl().constData());
         std::fflush(stdout);
 

@@ -45,6 +45,20 @@ TEST(RequestLog, KeepsHostileFieldsAsTheyCame)
     EXPECT_EQ(requests[1].A, "");
 }
 
+TEST(RequestLog, AMessageReachesEachInstallationOnce)
+{
+    RequestLog log(":memory:");
+    const UpdateRequest first = Request("100", "100", "0123456780");
+    const UpdateRequest second = Request("100", "100", "8888888888");
+    const UpdateRequest anonymous = Request("100", "100", "");
+    EXPECT_TRUE(log.FirstDelivery(first, "Hello"));
+    EXPECT_FALSE(log.FirstDelivery(first, "Hello"));
+    EXPECT_TRUE(log.FirstDelivery(first, "Hello again"));
+    EXPECT_TRUE(log.FirstDelivery(second, "Hello"));
+    EXPECT_TRUE(log.FirstDelivery(anonymous, "Hello"));
+    EXPECT_TRUE(log.FirstDelivery(anonymous, "Hello"));
+}
+
 TEST(RequestLog, SurvivesAReopen)
 {
     QTemporaryDir dir;

@@ -114,13 +114,23 @@ TEST(ServerProcess, OwnDefinitionsFolderIsServed)
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
     record.write("7@@05@@Own@@@@${SERVER}/x@@@@@@@@@@\n");
     record.close();
+    QFile message(dir.filePath("message.txt"));
+    ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+    message.write("Maintenance tonight\n");
+    message.close();
     ServerProcess server({"--definitions", dir.path()});
     ASSERT_GT(server.port(), 0);
-    auto update = server.Get("/update.asp?version=100");
+    auto update = server.Get("/update.asp?version=100&v=7&a=100&k=0123456780&s=0123456780");
     ASSERT_TRUE(update);
     EXPECT_NE(update->body.find("[url]\r\n1\r\n[end]"), std::string::npos);
     EXPECT_NE(update->body.find("7@@05@@Own@@@@http://127.0.0.1:" + std::to_string(server.port()) + "/x@@"),
               std::string::npos);
+    EXPECT_NE(update->body.find("[message]\r\nMaintenance tonight\r\n[end]"), std::string::npos);
+    // The same installation asks again: the sources come again, the message does not.
+    auto again = server.Get("/update.asp?version=100&v=7&a=100&k=0123456780&s=0123456780");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body.find("[message]"), std::string::npos);
+    EXPECT_NE(again->body.find("[url1]"), std::string::npos);
     // Without --demo there is no newswire.
     EXPECT_EQ(server.Get("/demo/news")->status, 404);
 }
