@@ -28,15 +28,17 @@ public:
     std::shared_ptr<Alarms> keepAlive;
 };
 
-Alarms::Alarms() : timer_(Timer::create()), relay_(std::make_shared<TickRelay>())
+Alarms::Alarms() : timer_(Timer::create())
 {
-    timer_->setEventHandler(relay_);
 }
 
 std::shared_ptr<Alarms> Alarms::create()
 {
     std::shared_ptr<Alarms> list(new Alarms);
-    list->relay_->list = list;
+    const auto relay = std::make_shared<TickRelay>();
+    relay->list = list;
+    list->relay_ = relay;
+    list->timer_->setEventHandler(relay);
     return list;
 }
 
@@ -139,12 +141,11 @@ void Alarms::Reschedule()
     // Enabling restarts the timer, so every rescheduling starts a fresh period.
     timer_->setEnabled(false);
     timer_->setInterval(CheckPeriodMs);
-    if (entries_.empty()) {
-        relay_->keepAlive.reset();
-        return;
-    }
-    relay_->keepAlive = shared_from_this();
-    timer_->setEnabled(true);
+    const std::shared_ptr<TickRelay> relay = relay_.lock();
+    if (relay)
+        relay->keepAlive = entries_.empty() ? nullptr : shared_from_this();
+    if (!entries_.empty())
+        timer_->setEnabled(true);
 }
 
 void Alarms::Check()

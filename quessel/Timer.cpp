@@ -16,8 +16,7 @@ std::shared_ptr<Timer> Timer::create()
 
 Timer::~Timer()
 {
-    if (TimerRegistry::held(timerId_))
-        TimerRegistry::forThread().RemoveTimer(*this);
+    TimerRegistry::RemoveTimer(*this);
 }
 
 QVariant Timer::Item() const
@@ -67,7 +66,7 @@ void Timer::setEnabled(bool NewValue)
         const qint32 interval = std::exchange(interval_, 0);
         setInterval(interval);
     } else if (!NewValue) {
-        TimerRegistry::forThread().RemoveTimer(*this);
+        TimerRegistry::RemoveTimer(*this);
     }
 }
 
@@ -79,9 +78,8 @@ qint32 Timer::Interval() const
 void Timer::setInterval(qint32 NewValue)
 {
     const std::shared_ptr<Timer> keep = shared_from_this();
-    TimerRegistry& registry = TimerRegistry::forThread();
     if (NewValue <= 0) {
-        registry.RemoveTimer(*this);
+        TimerRegistry::RemoveTimer(*this);
         interval_ = 0;
         return;
     }
@@ -89,14 +87,14 @@ void Timer::setInterval(qint32 NewValue)
     if (NewValue == interval_ && timerId_ != 0)
         return;
     if (TimerRegistry::held(timerId_)) {
-        registry.RemoveTimer(*this);
+        TimerRegistry::RemoveTimer(*this);
         interval_ = 0;
     }
     if (!enabled_) {
         interval_ = NewValue;
         return;
     }
-    setTimerID(registry.AddTimer(keep, NewValue));
+    setTimerID(TimerRegistry::forThread().AddTimer(keep, NewValue));
     if (TimerID() == 0)
         throw QuesselError(5, QStringLiteral("Timer"), QStringLiteral("Cannot create timer."));
     interval_ = NewValue;

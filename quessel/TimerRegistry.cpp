@@ -14,11 +14,14 @@ TimerRegistry& TimerRegistry::forThread()
 
 TimerRegistry::~TimerRegistry()
 {
-    // The thread ends: its system timers die with this object, so the Timers must not try to
-    // reach this registry again when they are released.
+    // The thread ends and its system timers die with this object. The Timers must not reach this
+    // registry again, and a receiver that holds its Timer's owner (as an alarm list's does) is let
+    // go, or the two would keep each other alive.
     const auto timers = std::exchange(timers_, {});
     for (const auto& timer : timers)
         timer->setTimerID(0);
+    for (const auto& timer : timers)
+        timer->setEventHandler(nullptr);
 }
 
 qint32 TimerRegistry::AddTimer(const std::shared_ptr<Timer>& timer, qint32 interval)
@@ -37,7 +40,7 @@ void TimerRegistry::RemoveTimer(Timer& timer)
     // Setting the id first keeps the Timer consistent should dropping the entry release it.
     timer.setTimerID(0);
     if (held(id))
-        kill(id);
+        forThread().kill(id);
 }
 
 void TimerRegistry::kill(qint32 id)

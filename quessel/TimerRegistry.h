@@ -21,8 +21,9 @@ public:
 
     // Starts a system timer and registers the Timer under it; returns the id, 0 when refused.
     qint32 AddTimer(const std::shared_ptr<Timer>& timer, qint32 interval);
-    // Stops the Timer's system timer and forgets it; never fails.
-    void RemoveTimer(Timer& timer);
+    // Stops the Timer's system timer and forgets it; never fails. A Timer without a system timer
+    // leaves the registry untouched.
+    static void RemoveTimer(Timer& timer);
 
     static bool held(qint32 id) { return id != 0 && id != -1; }
     static QByteArray key(qint32 id) { return QByteArray::number(id) + 'K'; }

@@ -125,8 +125,10 @@ private:
             }
             const Clock::time_point now = Clock::now();
             if (now < next->second.due) {
-                // An absolute deadline: time spent posting does not shift the next expiry.
-                wake_.wait_until(lock, next->second.due);
+                // An absolute deadline: time spent posting does not shift the next expiry. A copy,
+                // as the entry may be removed while the thread waits.
+                const Clock::time_point due = next->second.due;
+                wake_.wait_until(lock, due);
                 continue;
             }
             Entry& timer = next->second;

@@ -106,7 +106,8 @@ private:
 
     std::vector<std::shared_ptr<TimerClass::Alarm>> entries_;
     std::shared_ptr<Timer> timer_;
-    std::shared_ptr<TickRelay> relay_;
+    // Held by the timer alone, so that letting the timer's receiver go frees the list.
+    std::weak_ptr<TickRelay> relay_;
     std::shared_ptr<IAlarm> eventHandler_;
 };
 
