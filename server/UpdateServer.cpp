@@ -55,8 +55,12 @@ bool UpdateServer::Bind(QString* error)
 QByteArray UpdateServer::BaseUrl() const
 {
     // An address that listens everywhere is reached through the loopback.
-    const QString host = options_.Host == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : options_.Host;
-    return "http://" + host.toLatin1() + ':' + QByteArray::number(port_);
+    QByteArray host = options_.Host == QLatin1String("0.0.0.0") ? QByteArray("127.0.0.1")
+                      : options_.Host == QLatin1String("::")    ? QByteArray("[::1]")
+                                                                : options_.Host.toLatin1();
+    if (host.contains(':') && !host.startsWith('['))
+        host = '[' + host + ']';
+    return "http://" + host + ':' + QByteArray::number(port_);
 }
 
 void UpdateServer::Serve()
