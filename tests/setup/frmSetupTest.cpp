@@ -1,0 +1,583 @@
+#include "setup/frmSetup.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "help/ContextHelp.h"
+#include "help/HTMLHelp.h"
+#include "help/PopupTexts.h"
+#include "news/frmGetNews.h"
+#include "ticker/Ticker.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <deque>
+#include <thread>
+
+// Readable failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// The store and the start entry live under a private configuration folder for the whole run.
+class PrivateConfig : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+        qputenv("ZARVANE_DATA_DIR", ZARVANE_SOURCE_DIR "/resources");
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+const auto* const privateConfig = ::testing::AddGlobalTestEnvironment(new PrivateConfig);
+
+NewsSource Source(const QByteArray& id, const QByteArray& name, const QByteArray& symbolPage,
+                  QList<QByteArray> symbols = {})
+{
+    NewsSource source;
+    source.Id = id;
+    source.Name = name;
+    source.SymbolPageUrl = symbolPage;
+    source.Symbols = symbols;
+    SizeSymbols(source);
+    return source;
+}
+
+QStringList Items(const Ticker& ticker)
+{
+    QStringList texts;
+    for (qint16 slot = 1; slot <= ticker.Cache(); ++slot) {
+        if (ticker.Engine().SlotItem(slot).Exists)
+            texts << ticker.Engine().SlotItem(slot).Text;
+    }
+    return texts;
+}
+
+// A dialog on three sources (the middle one without a symbol page), a real ticker and retrieval
+// form; message boxes are answered from a queue and written to a log.
+class frmSetupTest : public ::testing::Test
+{
+protected:
+    frmSetupTest()
+    {
+        settings.NewsSources = {NewsSource{}, Source("01", "Alpha", "http://127.0.0.1:9/?s=##,", {"IBM", "", "T"}),
+                                Source("02", "Beta", ""), Source("03", "Gamma", "http://127.0.0.1:9/?s=##,")};
+        settings.NewsSourceCount = 3;
+        settings.SelectedSource = 1;
+        settings.SelectedSourceId = "01";
+        settings.MonitorMinutes = 5;
+        settings.NewsCacheSize = 25;
+        settings.TickerVisible = false;
+        settings.MonitorAll = false;
+        settings.UseProxy = false;
+        settings.ProxyAddress = "proxy.local";
+        settings.ProxyPort = "3128";
+        settings.RunAtStartup = false;
+        SetConnectionTestForTesting([] { return true; });
+        SetMessageBoxForTesting([this](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
+    }
+
+    ~frmSetupTest() override
+    {
+        SetConnectionTestForTesting(nullptr);
+        SetMessageBoxForTesting(nullptr);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        HTMLHelp::SetMessageFunction(nullptr);
+        HTMLHelp::SetPopupFunction(nullptr);
+    }
+
+    frmSetup& dialog()
+    {
+        if (!dialog_) {
+            dialog_ = std::make_unique<frmSetup>(settings, getNews, ticker);
+            dialog_->setMessageBox([this](QWidget*, const QString& text, QMessageBox::StandardButtons) {
+                messages << text;
+                if (answers.empty())
+                    return QMessageBox::Ok;
+                const QMessageBox::StandardButton answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
+        }
+        return *dialog_;
+    }
+
+    void showActive()
+    {
+        dialog().show();
+        dialog().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog()));
+    }
+
+    Settings settings;
+    Ticker ticker;
+    frmGetNews getNews{settings, ticker};
+    QStringList messages;
+    QStringList errors; // what ShowError reported
+    std::deque<QMessageBox::StandardButton> answers;
+
+private:
+    std::unique_ptr<frmSetup> dialog_;
+};
+
+TEST_F(frmSetupTest, TitleCaptionsAndTabOrder)
+{
+    frmSetup& d = dialog();
+    EXPECT_EQ(d.windowTitle(), "Zarvane Setttings");
+    EXPECT_FALSE(d.isModal());
+    EXPECT_EQ(d.frmInfo->title(), "News Source");
+    EXPECT_EQ(d.frmFramework->title(), "Monitor framework");
+    EXPECT_EQ(d.optSymbols->text(), "Monitor the following symbols only");
+    EXPECT_EQ(d.chkStartup->toolTip(), "The program will start unatended when you boot your computer");
+    EXPECT_EQ(d.frmProxy->title(), "Proxy server");
+
+    QList<QWidget*> expected{d.chkStartup, d.txtMonitorTime, d.txtNewsCacheSize, d.optVisible, d.opHidden,
+                             d.chkMakeVisible, d.chkUseProxy, d.txtProxyAddress, d.txtProxyPort};
+    for (QRadioButton* b : d.optNews)
+        expected << b;
+    expected << d.optMonitorAll << d.optSymbols;
+    for (QLineEdit* box : d.txtSymbol)
+        expected << box;
+    expected << d.cmdSave << d.cmdCancel << d.cmdHelp << d.cmdExit;
+    QList<QWidget*> chain{d.chkStartup};
+    for (QWidget* w = d.chkStartup->nextInFocusChain(); chain.size() < expected.size() && w != d.chkStartup;
+         w = w->nextInFocusChain()) {
+        if (expected.contains(w))
+            chain << w;
+    }
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(frmSetupTest, FillsEveryControlFromTheSettings)
+{
+    frmSetup& d = dialog();
+    showActive();
+    ASSERT_EQ(d.optNews.size(), 3);
+    EXPECT_EQ(d.optNews[0]->text(), "Alpha");
+    EXPECT_EQ(d.optNews[1]->text(), "Beta");
+    EXPECT_EQ(d.optNews[2]->text(), "Gamma");
+    for (int i = 1; i < d.optNews.size(); ++i) {
+        EXPECT_EQ(d.optNews[i]->x(), d.optNews[0]->x());
+        EXPECT_GT(d.optNews[i]->y(), d.optNews[i - 1]->y() + d.optNews[i - 1]->height() - 1);
+    }
+    EXPECT_TRUE(d.optNews[0]->isChecked());
+    EXPECT_EQ(d.SelectedOption, 0);
+    EXPECT_TRUE(d.frmFramework->isVisible());
+    EXPECT_TRUE(d.optSymbols->isChecked());
+    EXPECT_TRUE(d.frmSymbols->isVisible());
+    EXPECT_EQ(d.txtSymbol[0]->text(), "IBM");
+    EXPECT_EQ(d.txtSymbol[1]->text(), "");
+    EXPECT_EQ(d.txtSymbol[2]->text(), "T");
+    EXPECT_FALSE(d.chkStartup->isChecked());
+    EXPECT_EQ(d.txtMonitorTime->text(), "5");
+    EXPECT_EQ(d.txtNewsCacheSize->text(), "25");
+    EXPECT_TRUE(d.opHidden->isChecked());
+    EXPECT_TRUE(d.chkMakeVisible->isChecked());
+    EXPECT_FALSE(d.chkUseProxy->isChecked());
+    EXPECT_FALSE(d.txtProxyAddress->isEnabled());
+    EXPECT_FALSE(d.txtProxyPort->isEnabled());
+    EXPECT_EQ(d.txtProxyAddress->text(), "proxy.local");
+    EXPECT_EQ(d.txtProxyPort->text(), "3128");
+    EXPECT_FALSE(d.Changed);
+    EXPECT_FALSE(d.SymbolsChanged);
+
+    d.chkUseProxy->click();
+    EXPECT_TRUE(d.txtProxyAddress->isEnabled());
+    EXPECT_TRUE(d.txtProxyPort->isEnabled());
+    EXPECT_TRUE(d.Changed);
+}
+
+TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonAndNoFramework)
+{
+    settings.NewsSources = {NewsSource{}};
+    settings.NewsSourceCount = 0;
+    settings.SelectedSource = 0;
+    frmSetup& d = dialog();
+    ASSERT_EQ(d.optNews.size(), 1);
+    EXPECT_EQ(d.optNews[0]->text(), "");
+    EXPECT_FALSE(d.frmFramework->isEnabled());
+}
+
+TEST_F(frmSetupTest, OneSourceWithoutSymbolPageHidesTheFramework)
+{
+    settings.NewsSources = {NewsSource{}, Source("02", "Beta", "")};
+    settings.NewsSourceCount = 1;
+    settings.SelectedSourceId = "02";
+    frmSetup& d = dialog();
+    showActive();
+    ASSERT_EQ(d.optNews.size(), 1);
+    EXPECT_EQ(d.optNews[0]->text(), "Beta");
+    EXPECT_FALSE(d.frmFramework->isVisible());
+}
+
+TEST_F(frmSetupTest, ChoosingASourceShowsItsSymbolsOrHidesTheFramework)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.optNews[1]->click();
+    EXPECT_FALSE(d.frmFramework->isVisible());
+    for (QLineEdit* box : d.txtSymbol)
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(d.SelectedOption, 1);
+    EXPECT_TRUE(d.Changed);
+
+    d.optNews[0]->click();
+    EXPECT_TRUE(d.frmFramework->isVisible());
+    EXPECT_EQ(d.txtSymbol[0]->text(), "IBM");
+
+    d.optMonitorAll->click();
+    EXPECT_FALSE(d.frmSymbols->isVisible());
+    d.optSymbols->click();
+    EXPECT_TRUE(d.frmSymbols->isVisible());
+}
+
+// Digit boxes take digits only, up to their length; other boxes take any text.
+struct KeyCase
+{
+    const char* name;
+    QLineEdit* frmSetup::*box;
+    const char* typed;
+    const char* result;
+};
+
+class KeyFilter : public frmSetupTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(KeyFilter, KeepsWhatTheBoxAllows)
+{
+    dialog().chkUseProxy->setChecked(true);
+    QLineEdit* box = dialog().*(GetParam().box);
+    box->clear();
+    QTest::keyClicks(box, GetParam().typed);
+    EXPECT_EQ(box->text(), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, KeyFilter,
+    ::testing::Values(KeyCase{"MonitorTimeLetters", &frmSetup::txtMonitorTime, "a1-b", "1"},
+                      KeyCase{"MonitorTimeTwoDigits", &frmSetup::txtMonitorTime, "123", "12"},
+                      KeyCase{"CacheTwoDigits", &frmSetup::txtNewsCacheSize, "15x0", "15"},
+                      KeyCase{"CacheSpace", &frmSetup::txtNewsCacheSize, " 9", "9"},
+                      KeyCase{"PortDigits", &frmSetup::txtProxyPort, "8x0.8!0", "8080"},
+                      KeyCase{"PortFiveDigits", &frmSetup::txtProxyPort, "655351", "65535"},
+                      KeyCase{"AddressTakesAnything", &frmSetup::txtProxyAddress, "a-1.b", "a-1.b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(frmSetupTest, BackspacePassesTheKeyFilter)
+{
+    QLineEdit* box = dialog().txtMonitorTime;
+    box->setText("80");
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "8");
+}
+
+TEST_F(frmSetupTest, FocusSelectsTheWholeText)
+{
+    frmSetup& d = dialog();
+    d.chkUseProxy->setChecked(true);
+    showActive();
+    for (QLineEdit* box : {d.txtMonitorTime, d.txtNewsCacheSize, d.txtProxyAddress, d.txtProxyPort}) {
+        d.cmdSave->setFocus();
+        box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), box->text()) << box->text().toStdString();
+    }
+}
+
+TEST_F(frmSetupTest, ValidationMessagesMoveTheFocus)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.txtMonitorTime->setText("0");
+    d.cmdSave->click();
+    d.txtMonitorTime->setText("3");
+    d.txtNewsCacheSize->setText("");
+    d.cmdSave->click();
+    EXPECT_EQ(d.focusWidget(), d.txtNewsCacheSize);
+    d.txtNewsCacheSize->setText("9");
+    d.chkUseProxy->setChecked(true);
+    d.txtProxyPort->setText("0");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, (QStringList{"Invalid Monitor time. Must be at least 1",
+                                     "Invalid Cache Size. Must be at least 1", "Invalid proxy address"}));
+    EXPECT_EQ(settings.MonitorMinutes, 5);
+    EXPECT_TRUE(d.Changed);
+}
+
+TEST_F(frmSetupTest, MonitorTimeRefusalFocusesItsBox)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdSave->setFocus();
+    d.txtMonitorTime->setText("");
+    d.cmdSave->click();
+    EXPECT_EQ(d.focusWidget(), d.txtMonitorTime);
+}
+
+TEST_F(frmSetupTest, SaveWithNewCacheResetsTheTickerAndRestartsTheNews)
+{
+    frmSetup& d = dialog();
+    ticker.setCaption("old headline");
+    getNews.LastNews = "old headline";
+    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    d.txtNewsCacheSize->setText("12");
+    EXPECT_FALSE(d.Changed);
+
+    d.cmdSave->click();
+
+    EXPECT_EQ(messages, QStringList{"New settings have been saved"});
+    EXPECT_EQ(ticker.Cache(), 12);
+    EXPECT_EQ(Items(ticker), QStringList{"Downloading from internet"});
+    EXPECT_TRUE(getNews.LastNews.isEmpty());
+    ASSERT_EQ(restart.size(), 1);
+    EXPECT_EQ(restart[0][0].toInt(), 1000);
+    EXPECT_FALSE(d.Changed);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.NewsCacheSize, 12);
+    EXPECT_EQ(stored.MonitorMinutes, 5);
+    EXPECT_EQ(stored.SelectedSourceId, "01");
+}
+
+TEST_F(frmSetupTest, SaveWithoutNewsChangesLeavesTickerAndTimer)
+{
+    frmSetup& d = dialog();
+    ticker.setCaption("headline");
+    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    d.txtMonitorTime->setText("9");
+    d.optVisible->click();
+    d.cmdSave->click();
+    EXPECT_EQ(restart.size(), 0);
+    EXPECT_EQ(Items(ticker), QStringList{"headline"});
+    EXPECT_EQ(settings.MonitorMinutes, 9);
+    EXPECT_TRUE(settings.TickerVisible);
+    // No symbol was entered in this save, so the mode turns to all news, and the dialog shows it.
+    EXPECT_TRUE(settings.MonitorAll);
+    EXPECT_TRUE(d.optMonitorAll->isChecked());
+    EXPECT_FALSE(d.Changed);
+}
+
+TEST_F(frmSetupTest, SwitchingToAnotherSourceSelectsIt)
+{
+    frmSetup& d = dialog();
+    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    d.optNews[1]->click();
+    d.cmdSave->click();
+    EXPECT_EQ(settings.SelectedSourceId, "02");
+    EXPECT_EQ(settings.SelectedSource, 2);
+    EXPECT_GE(restart.size(), 1);
+    EXPECT_EQ(Items(ticker), QStringList{"Downloading from internet"});
+}
+
+// Exit and the close box: ask only when something changed; only Yes closes.
+struct ExitCase
+{
+    const char* name;
+    bool edit;
+    std::optional<QMessageBox::StandardButton> answer; // none: no question expected
+    bool closes;
+};
+
+class ExitPrompt : public frmSetupTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(ExitPrompt, ClosesOnlyWhenAllowed)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.txtNewsCacheSize->setText("30"); // tracked by no flag
+    if (GetParam().edit)
+        d.txtMonitorTime->setText("8");
+    if (GetParam().answer)
+        answers.push_back(*GetParam().answer);
+    d.cmdExit->click();
+    EXPECT_EQ(messages, GetParam().answer ? QStringList{"You have made changes\nDo you want to exit?"} : QStringList{});
+    EXPECT_EQ(d.isVisible(), !GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExitPrompt,
+                         ::testing::Values(ExitCase{"NoChanges", false, std::nullopt, true},
+                                           ExitCase{"Yes", true, QMessageBox::Yes, true},
+                                           ExitCase{"No", true, QMessageBox::No, false},
+                                           ExitCase{"Cancel", true, QMessageBox::Cancel, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(frmSetupTest, CloseBoxAsksLikeExit)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.chkMakeVisible->click();
+    answers.push_back(QMessageBox::No);
+    d.close();
+    EXPECT_TRUE(d.isVisible());
+    answers.push_back(QMessageBox::Yes);
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(frmSetupTest, ReopeningFillsAgainWithOneButtonPerSource)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdExit->click();
+    settings.MonitorMinutes = 42;
+    d.show();
+    EXPECT_EQ(d.optNews.size(), 3);
+    EXPECT_EQ(d.txtMonitorTime->text(), "42");
+}
+
+TEST_F(frmSetupTest, CancelAsksOnlyAfterChangesAndRefillsOnYes)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdCancel->click();
+    EXPECT_TRUE(messages.isEmpty());
+
+    d.txtMonitorTime->setText("44");
+    d.txtSymbol[0]->setText("XYZ");
+    answers.push_back(QMessageBox::No);
+    d.cmdCancel->click();
+    EXPECT_EQ(d.txtMonitorTime->text(), "44");
+    EXPECT_TRUE(d.isVisible());
+
+    answers.push_back(QMessageBox::Yes);
+    d.cmdCancel->click();
+    EXPECT_EQ(messages, QStringList(2, "You have made changes\nDo you want to cancel?"));
+    EXPECT_EQ(d.txtMonitorTime->text(), "5");
+    EXPECT_EQ(d.txtSymbol[0]->text(), "IBM");
+    EXPECT_EQ(d.optNews.size(), 3);
+    EXPECT_FALSE(d.Changed);
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(frmSetupTest, F1ShowsThePopupOfTheFocusedControl)
+{
+    QList<QString> shown;
+    HTMLHelp::SetPopupFunction([&](const QPoint&, const QString& text, QWidget*) { shown << text; });
+    QFile library(ZARVANE_SOURCE_DIR "/resources/help/Library.txt");
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QMap<int, QString> texts = ParsePopupTexts(library.readAll());
+    frmSetup& d = dialog();
+    showActive();
+    d.txtMonitorTime->setFocus();
+    QTest::keyClick(d.txtMonitorTime, Qt::Key_F1);
+    d.cmdSave->setFocus();
+    QTest::keyClick(d.cmdSave, Qt::Key_F1);
+    EXPECT_EQ(shown, (QList<QString>{texts.value(HelpContext::txtMonitorTime), texts.value(HelpContext::cmdSave)}));
+    EXPECT_EQ(d.txtMonitorTime->text(), "5");
+}
+
+TEST_F(frmSetupTest, HelpWithoutTheHelpBookGivesTheMessage)
+{
+    QTemporaryDir empty;
+    qputenv("ZARVANE_DATA_DIR", empty.path().toUtf8());
+    QStringList helpMessages;
+    HTMLHelp::SetMessageFunction([&](QWidget*, const QString& text) { helpMessages << text; });
+    dialog().cmdHelp->click();
+    qputenv("ZARVANE_DATA_DIR", ZARVANE_SOURCE_DIR "/resources");
+    ASSERT_EQ(helpMessages.size(), 1);
+    EXPECT_TRUE(helpMessages[0].startsWith("The file " + empty.path() + "/help/index.html does not exist."));
+}
+
+// Symbols checked against a symbol page served on 127.0.0.1: a page that names a symbol BAD
+// as unknown.
+class SymbolCheck : public frmSetupTest
+{
+protected:
+    SymbolCheck()
+    {
+        server.Get("/quote", [](const httplib::Request& req, httplib::Response& res) {
+            const bool known = req.get_param_value("s") != "BAD";
+            res.set_content(known ? "<html>quote</html>" : "<html>Unknown symbol</html>", "text/html");
+        });
+        server.set_keep_alive_max_count(1); // so that stopping waits for no idle connection
+        const int port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const QByteArray page = "http://127.0.0.1:" + QByteArray::number(port) + "/quote?s=##,";
+        settings.NewsSources[1].SymbolPageUrl = page;
+        settings.NewsSources[1].InvalidSymbolText = "unknown symbol";
+        settings.NewsSources[3].SymbolPageUrl = page;
+        settings.NewsSources[3].InvalidSymbolText = "unknown symbol";
+    }
+
+    ~SymbolCheck() override
+    {
+        server.stop();
+        thread.join();
+    }
+
+    httplib::Server server;
+    std::thread thread;
+};
+
+TEST_F(SymbolCheck, AcceptedSymbolsAreStoredForTheChosenSource)
+{
+    frmSetup& d = dialog();
+    d.optNews[2]->click();
+    d.optSymbols->click();
+    d.txtSymbol[0]->setText("MSFT");
+    d.txtSymbol[3]->setText("ORCL");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"New settings have been saved"});
+    EXPECT_EQ(settings.NewsSources[3].Symbols.value(0), "MSFT");
+    EXPECT_EQ(settings.NewsSources[3].Symbols.value(3), "ORCL");
+    EXPECT_EQ(settings.SelectedSource, 3);
+    EXPECT_FALSE(settings.MonitorAll);
+    EXPECT_TRUE(d.optSymbols->isChecked());
+}
+
+TEST_F(SymbolCheck, RejectedSymbolKeepsTheStoredSymbols)
+{
+    frmSetup& d = dialog();
+    showActive();
+    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    d.txtSymbol[1]->setText("GOOD");
+    d.txtSymbol[2]->setText("BAD");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"Symbol BAD is invalid"});
+    EXPECT_EQ(d.focusWidget(), d.txtSymbol[2]);
+    EXPECT_EQ(settings.NewsSources[1].Symbols, (QList<QByteArray>{"IBM", "", "T", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(restart.size(), 0);
+    EXPECT_TRUE(d.SymbolsChanged);
+}
+
+TEST_F(SymbolCheck, OfflineEverySymbolIsInvalid)
+{
+    SetConnectionTestForTesting([] { return false; });
+    frmSetup& d = dialog();
+    d.txtSymbol[0]->setText("GOOD");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"Symbol GOOD is invalid"});
+    EXPECT_EQ(settings.NewsSources[1].Symbols.value(0), "IBM");
+}
+
+} // namespace
