@@ -106,12 +106,6 @@ void DemoWire::SetLayout(Layout layout)
     layout_ = layout;
 }
 
-DemoWire::Layout DemoWire::CurrentLayout()
-{
-    std::lock_guard lock(mutex_);
-    return layout_;
-}
-
 // The normal markup ends its list with "</li></ul>" and nothing between: the scraper's list end
 // marker starts inside the last item's closing tag, so its walk stops right after the last item.
 QByteArray DemoWire::Page(const QByteArray& title, const QByteArray& notices,

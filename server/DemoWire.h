@@ -32,7 +32,6 @@ public:
     // Publishes a given headline; an empty or unknown symbol files it under no company.
     int Add(const QByteArray& markup, const QByteArray& symbol);
     void SetLayout(Layout layout);
-    Layout CurrentLayout();
 
     // The text the symbol page shows for a symbol it does not know.
     static constexpr const char* InvalidSymbolText = "Unknown symbol";

@@ -5,7 +5,6 @@
 #include <QDateTime>
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 

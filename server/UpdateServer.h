@@ -48,8 +48,6 @@ public:
 
     // The definitions as they are now; problems with them go to stderr when they change.
     UpdateDefinitions CurrentDefinitions();
-    RequestLog& Log() { return log_; }
-    DemoWire* Wire() { return wire_.get(); }
 
 private:
     void AddRoutes();
