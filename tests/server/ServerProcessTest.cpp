@@ -1,63 +1,20 @@
-#include <httplib.h>
+#include "server/ServerProcess.h"
 
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The real zarvane-server, started as scripts and the end-to-end tests start it.
-class ServerProcess
-{
-public:
-    explicit ServerProcess(QStringList arguments)
-    {
-        process_.setProgram(ZARVANE_SERVER_EXE);
-        process_.setArguments(arguments);
-        process_.start();
-        if (!process_.waitForStarted(10000))
-            return;
-        while (!process_.canReadLine() && process_.state() == QProcess::Running)
-            process_.waitForReadyRead(200);
-        firstLine_ = process_.readLine().trimmed();
-        if (firstLine_.startsWith("listening on http://127.0.0.1:"))
-            port_ = firstLine_.mid(firstLine_.lastIndexOf(':') + 1).toInt();
-    }
-    ~ServerProcess()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(10000))
-                process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-
-    int port() const { return port_; }
-    QByteArray firstLine() const { return firstLine_; }
-    QProcess& process() { return process_; }
-    httplib::Result Get(const std::string& target)
-    {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_read_timeout(30);
-        return client.Get(target.c_str());
-    }
-
-private:
-    QProcess process_;
-    QByteArray firstLine_;
-    int port_ = 0;
-};
-
 TEST(ServerProcess, DemoAnswersUpdatesServesTheWireAndStopsOnTerm)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath("requests.sqlite");
     {
-        ServerProcess server({"--demo", "--port", "0", "--interval", "0", "--db", db});
+        ServerProcess server(ZARVANE_SERVER_EXE, {"--demo", "--port", "0", "--interval", "0", "--db", db});
         ASSERT_GT(server.port(), 0) << server.firstLine().constData();
-        const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+        const std::string base = server.baseUrl();
 
         auto update = server.Get("/update.asp?version=100&v=100&a=ACME&k=0123456780&s=0123456780");
         ASSERT_TRUE(update);
@@ -118,7 +75,7 @@ TEST(ServerProcess, OwnDefinitionsFolderIsServed)
     ASSERT_TRUE(message.open(QIODevice::WriteOnly));
     message.write("Maintenance tonight\n");
     message.close();
-    ServerProcess server({"--definitions", dir.path()});
+    ServerProcess server(ZARVANE_SERVER_EXE, {"--definitions", dir.path()});
     ASSERT_GT(server.port(), 0);
     auto update = server.Get("/update.asp?version=100&v=7&a=100&k=0123456780&s=0123456780");
     ASSERT_TRUE(update);
@@ -149,7 +106,7 @@ TEST(ServerProcess, BadCommandLinesFailWithAMessage)
 
 TEST(ServerProcess, APortInUseIsReported)
 {
-    ServerProcess first({"--demo"});
+    ServerProcess first(ZARVANE_SERVER_EXE, {"--demo"});
     ASSERT_GT(first.port(), 0);
     QProcess second;
     second.start(ZARVANE_SERVER_EXE, {"--demo", "--port", QString::number(first.port())});
