@@ -1,6 +1,11 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 QString SingleInstance::LockPath()
 {
@@ -10,22 +15,32 @@ QString SingleInstance::LockPath()
     return dir + QStringLiteral("/zarvane.lock");
 }
 
-SingleInstance::SingleInstance() : lock_(LockPath())
+SingleInstance::~SingleInstance()
 {
-    // Only a dead owner makes the lock stale, never its age.
-    lock_.setStaleLockTime(0);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool SingleInstance::TryLock()
 {
-    return lock_.tryLock(0);
+    if (fd_ >= 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd_, 0) == 0)
+        [[maybe_unused]] const auto written = ::write(fd_, pid.constData(), size_t(pid.size()));
+    return true;
 }
 
 bool SingleInstance::IsRunning()
 {
     SingleInstance probe;
-    if (!probe.TryLock())
-        return true;
-    probe.lock_.unlock();
-    return false;
+    return !probe.TryLock();
 }

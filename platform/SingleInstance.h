@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-// The per-user lock that keeps a second copy of the program from starting.
+// The per-user lock that keeps a second copy of the program from starting. It is a kernel lock
+// on a file, so it ends with its process however that ends, and no one has to judge staleness.
 class SingleInstance
 {
 public:
-    SingleInstance();
+    SingleInstance() = default;
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
     // True when this process now holds the lock; false when another process holds it.
     bool TryLock();
 
@@ -17,5 +21,5 @@ public:
     static bool IsRunning();
 
 private:
-    QLockFile lock_;
+    int fd_ = -1;
 };
