@@ -94,7 +94,7 @@ void HTMLHelp::HHDisplayContents(QWidget* CallingForm)
     if (path.isEmpty())
         return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
-        qCWarning(lcHelp) << "the browser did not open" << path;
+        qCDebug(lcHelp) << "the browser did not open" << path;
 }
 
 void HTMLHelp::HHDisplayPopup(QWidget* CallingForm)
@@ -109,13 +109,13 @@ void HTMLHelp::HHDisplayPopup(QWidget* CallingForm)
     }
     QFile file(QFileInfo(path).dir().filePath(popupFile_));
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcHelp) << "no popup file" << file.fileName();
+        qCDebug(lcHelp) << "no popup file" << file.fileName();
         return;
     }
     const QMap<int, QString> texts = ParsePopupTexts(file.readAll());
     const auto text = texts.constFind(popupId_);
     if (text == texts.cend()) {
-        qCWarning(lcHelp) << "no popup text for" << popupId_;
+        qCDebug(lcHelp) << "no popup text for" << popupId_;
         return;
     }
     Popup()(QCursor::pos(), *text, CallingForm);

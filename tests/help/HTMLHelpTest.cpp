@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,9 @@ TEST_F(HTMLHelpTest, DataDirFollowsOverrideElseSitsBesideTheExecutable)
     EXPECT_EQ(HTMLHelp::HelpFile(), QDir::cleanPath(dataDir_.path()) + "/help/index.html");
     qunsetenv("ZARVANE_DATA_DIR");
     EXPECT_EQ(DataDir(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/zarvane"));
+    // The build tree holds the help book where an installed program has it.
+    EXPECT_TRUE(QFileInfo(HTMLHelp::HelpFile()).isFile()) << HTMLHelp::HelpFile().toStdString();
+    EXPECT_TRUE(QFileInfo(DataDir() + "/help/" + HTMLHelp::HHSetHelpFile(2)).isFile());
 }
 
 TEST_F(HTMLHelpTest, SetHelpFileNamesTheLibraryAndThePopupFile)
