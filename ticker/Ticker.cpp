@@ -108,7 +108,6 @@ void Ticker::setCaption(const QString& text)
     if (added.First && !picture_.isNull())
         resize(width(), picture_.height() + 2 * (Inner().top() - rect().top()));
     qCDebug(lcTicker) << "Caption" << text << "in slot" << i;
-    shownBefore_[size_t(i)] = item.Shown;
     for (qint16 j = engine_.LowestSlot(); j <= engine_.Cache(); ++j)
         shownBefore_[size_t(j)] = engine_.SlotItem(j).Shown;
     update();
@@ -175,15 +174,28 @@ void Ticker::setCache(qint16 New_Cache)
 {
     StopText();
     ResetText();
-    if (engine_.Resize(New_Cache)) {
-        views_.resize(size_t(New_Cache) + 1);
-        shownBefore_.resize(views_.size());
-    }
+    ResizeSlots(New_Cache);
     try {
         StartText();
     } catch (...) {
         // Assigning the store size ignores a timer that refuses to start.
     }
+}
+
+// A ring that shrinks below slots in use loses those items: nothing may point past its end.
+bool Ticker::ResizeSlots(qint16 cache)
+{
+    if (cache < 0 || cache >= TickerEngine::kNoSlot)
+        return false;
+    if (engine_.HasItems() && cache < engine_.Cache()) {
+        DestroySlots();
+        engine_.Reset();
+        update();
+    }
+    engine_.Resize(cache);
+    views_.resize(size_t(cache) + 1);
+    shownBefore_.resize(views_.size());
+    return true;
 }
 
 void Ticker::Refresh() { update(); }
@@ -512,10 +524,7 @@ void Ticker::InitProperties()
     engine_.setSpeed(1);
     interval_ = 1;
     engine_.setDirectionValue(0);
-    if (engine_.Resize(5)) {
-        views_.resize(6);
-        shownBefore_.resize(6);
-    }
+    ResizeSlots(5);
     engine_.setForeNewColor(-1);
     ResetText();
     StopText();
@@ -554,11 +563,9 @@ void Ticker::ReadProperties(const PropertyBag& bag)
         throw TypeMismatch(QStringLiteral("Speed"));
     engine_.setSpeed(speedValue);
     const qint32 cache = ReadLong(bag, QStringLiteral("Cache"), 5);
-    if (cache < 0 || cache >= TickerEngine::kNoSlot)
+    if (cache < std::numeric_limits<qint16>::min() || cache > std::numeric_limits<qint16>::max()
+        || !ResizeSlots(qint16(cache)))
         throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
-    engine_.Resize(qint16(cache));
-    views_.resize(size_t(cache) + 1);
-    shownBefore_.resize(views_.size());
     SetPicture(ReadTyped<QPixmap>(bag, QStringLiteral("Picture"), QPixmap()));
 }
 

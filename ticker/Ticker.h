@@ -141,6 +141,7 @@ private:
     void tmrInterval_Timer(qint16 slot);
     void RenderText(qint16 slot);
     void DestroySlots();
+    bool ResizeSlots(qint16 cache);
     void EnableTicks();
     void PaintMoved();
     QRect Inner() const;

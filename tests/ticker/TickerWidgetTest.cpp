@@ -249,6 +249,19 @@ TEST_F(TickerWidgetTest, DirectionTwoFreezesWhileMoving)
     EXPECT_EQ(ticker.Engine().At(5), before);
 }
 
+TEST_F(TickerWidgetTest, RestoringASmallerStoreDropsTheItemsItNoLongerHolds)
+{
+    for (int k = 0; k < 5; ++k)
+        ticker.setCaption(QString::number(k));
+    ticker.ReadProperties(PropertyBag::FromText("Cache = 2\n"));
+    EXPECT_EQ(ticker.Cache(), 2);
+    EXPECT_FALSE(ticker.Engine().HasItems());
+    ticker.tmr1_Timer(16);
+    ticker.setCaption("after");
+    EXPECT_EQ(ticker.Engine().LastSlot(), 2);
+    EXPECT_EQ(ColorTimer(5), nullptr);
+}
+
 TEST(TickerProperties, RoundTripThroughTheTextForm)
 {
     Ticker fresh;
