@@ -288,7 +288,13 @@ void RegistryStore::Commit()
         Exec("ROLLBACK");
         Fail(QStringLiteral("a write failed, nothing was saved"));
     }
-    Exec("COMMIT");
+    try {
+        Exec("COMMIT");
+    } catch (const ProgramError&) {
+        // A commit that fails may leave the transaction open; nothing of it may stay.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void RegistryStore::Rollback()
