@@ -16,7 +16,9 @@ namespace {
 
 const char kUsage[] =
     "usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |\n"
-    "                        import [FILE|-] | init [CODE]\n";
+    "                        import [FILE|-] | init [CODE] | help\n"
+    "The values are those of the settings key of the user's store; scrambled ones are shown and\n"
+    "taken in plain text. Commands that write refuse while Zarvane runs.\n";
 
 enum Status { Done = 0, Failed = 1, WrongUse = 2, Running = 3 };
 
@@ -75,6 +77,10 @@ public:
     {
         const QByteArray command = args.value(0);
         const qsizetype n = args.size();
+        if ((command == "help" || command == "--help" || command == "-h") && n == 1) {
+            out_ += kUsage;
+            return Done;
+        }
         if (command == "path" && n == 1)
             return Path();
         if (command == "list" && n == 1)

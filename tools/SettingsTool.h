@@ -13,6 +13,7 @@ class QIODevice;
 //   delete NAME          removes a value
 //   export               the values in the text form that import reads
 //   import [FILE|-]      writes the values of a text form (default: input), all or none
+//   help                 the usage, on standard output
 //   init [CODE]          stores first-run settings, so that values set next are kept by the
 //                        program's first start (which would otherwise put its defaults over them)
 // Commands that write refuse while the program runs: it saves its settings at exit.
