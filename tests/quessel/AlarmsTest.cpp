@@ -82,6 +82,26 @@ TEST(AlarmsTest, FailingReceiverEndsNeitherTheCheckNorTheSweep)
     EXPECT_EQ(list->Item(1)->Key(), "b");
 }
 
+TEST(AlarmsTest, EntryRemovedByAHandlerDuringTheCheckIsNotNotified)
+{
+    const auto list = Alarms::create();
+    std::vector<int> fired;
+    QObject context;
+    QObject::connect(list.get(), &Alarms::Alarm, &context, [&](double&) {
+        fired.push_back(list->Count());
+        list->Remove("second");
+    });
+    const double past = Alarms::Now() - OneDay;
+    list->Add(past, "first");
+    list->Add(past, "second");
+    list->Add(past, "third");
+
+    check(*list);
+
+    EXPECT_EQ(fired, (std::vector<int>{3, 2}));
+    EXPECT_EQ(list->Count(), 0);
+}
+
 TEST(AlarmsTest, EventReachesSinksOnlyWithoutEventHandler)
 {
     const auto list = Alarms::create();

@@ -1,3 +1,4 @@
+#include <quessel/Alarms.h>
 #include <quessel/QuesselError.h>
 #include <quessel/Timer.h>
 
@@ -343,4 +344,29 @@ TEST(TimerTest, TicksArriveOnTheThreadThatStartedTheTimer)
     }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
+}
+
+TEST(TimerTest, ThreadThatEndsReleasesItsRunningTimersAndAlarmLists)
+{
+    QThread worker;
+    worker.start();
+    QObject workerContext;
+    workerContext.moveToThread(&worker);
+    std::weak_ptr<Timer> timer;
+    std::weak_ptr<TimerClass::Alarms> list;
+    QMetaObject::invokeMethod(&workerContext, [&] {
+        const auto running = Timer::create();
+        running->setInterval(10);
+        running->setEnabled(true);
+        timer = running;
+        const auto alarms = TimerClass::Alarms::create();
+        alarms->Add(TimerClass::Alarms::Now() + 1);
+        list = alarms;
+    }, Qt::BlockingQueuedConnection);
+    EXPECT_FALSE(timer.expired());
+    EXPECT_FALSE(list.expired());
+    worker.quit();
+    worker.wait();
+    // The thread's storage goes a moment after wait() returns.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timer.expired() && list.expired(); }, 5000));
 }

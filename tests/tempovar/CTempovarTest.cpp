@@ -172,6 +172,37 @@ TEST(CTempovarTest, ElapsedTimeLeavesOutTheHandlersTime)
     EXPECT_LE(median, 42);
 }
 
+TEST(CTempovarTest, TimersRunSideBySideEachOnItsOwnDeadline)
+{
+    // A short timer started while the timer thread waits for a long one must not wait with it.
+    const auto slow = makeTimer(5000, etPeriodic);
+    const auto fast = makeTimer(20, etOneShot);
+    const auto medium = makeTimer(40, etPeriodic);
+    EventLog slowLog(slow);
+    EventLog fastLog(fast);
+    EventLog mediumLog(medium);
+    slow->setEnabled(true);
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    fast->setEnabled(true);
+    medium->setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fastLog.events.empty(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mediumLog.events.size() >= 5; }, 5000));
+    EXPECT_EQ(fastLog.events.size(), 1u);
+    EXPECT_TRUE(slowLog.events.empty());
+    // Stopping one leaves the others running.
+    medium->setEnabled(false);
+    const size_t mediumEvents = mediumLog.events.size();
+    fast->setEnabled(false);
+    fast->setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fastLog.events.size() == 2; }, 5000));
+    EXPECT_EQ(mediumLog.events.size(), mediumEvents);
+    slow->setEnabled(false);
+    fast->setEnabled(false);
+}
+
 TEST(CTempovarTest, BusyOwnerGetsOneEventPerExpiryAndNoneAfterStopping)
 {
     const auto timer = makeTimer(10, etPeriodic);
