@@ -105,9 +105,9 @@ QByteArray resolveLink(const QByteArray& link, const QByteArray& pageUrl)
 {
     if (link.isEmpty() || asciiUpper(link.left(4)) == "HTTP")
         return link;
-    const QUrl base(QString::fromLatin1(pageUrl.trimmed()), QUrl::TolerantMode);
-    const QUrl relative(QString::fromLatin1(link), QUrl::TolerantMode);
-    return base.resolved(relative).toEncoded();
+    // Non-ASCII bytes in an address are UTF-8 and come out percent-encoded, as browsers send them.
+    const QUrl base = QUrl::fromEncoded(pageUrl.trimmed(), QUrl::TolerantMode);
+    return base.resolved(QUrl::fromEncoded(link, QUrl::TolerantMode)).toEncoded();
 }
 
 class Cutter

@@ -129,6 +129,7 @@ TEST(ScraperLink, LinksAreAbsolute)
         {"https://secure.example/dir/list?x=1", "/story", "https://secure.example/story"},
         {"https://secure.example/dir/list", "story.html", "https://secure.example/dir/story.html"},
         {"http://127.0.0.1:8080/list", "/s", "http://127.0.0.1:8080/s"},
+        {PageUrl, "/caf\xC3\xA9 news", "http://news.example/caf%C3%A9%20news"},
     };
     for (const Case& c : cases) {
         const ScrapeResult result = Scrape(listPage({{c.link, "T"}}), Markers, {}, c.pageUrl);

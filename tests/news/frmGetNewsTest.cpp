@@ -1,1 +1,386 @@
+#include "news/frmGetNews.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "app/ShowError.h"
+#include "common/TestHttpServer.h"
+#include "common/Tinyproxy.h"
+#include "ticker/Ticker.h"
+
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QByteArray Markers = R"(<ul class="news">||~~</li></ul>||~~<li>||~~</a>||~~</li>||~~href=||"||~~">||~~)";
+
+QByteArray listPage(const QList<QByteArray>& items)
+{
+    QByteArray page = "<html><body><ul class=\"news\">";
+    for (const QByteArray& item : items)
+        page += "<li><a href=\"/story/" + item.left(3) + "\">" + item + "</a></li>";
+    return page + "</ul></body></html>";
+}
+
+struct Headline
+{
+    QString text;
+    QString link;
+    bool operator==(const Headline&) const = default;
+};
+
+void PrintTo(const Headline& h, std::ostream* os)
+{
+    *os << '"' << h.text.toStdString() << "\" -> " << h.link.toStdString();
+}
+
+class frmGetNewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetConnectionTestForTesting([this] { return online.load(); });
+        SetMessageBoxForTesting([this](QMessageBox::Icon, const QString&, const QString& text) { messages << text; });
+
+        httplib::Server& http = server.server();
+        http.set_keep_alive_max_count(1);
+        http.Get("/list", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(pageMutex);
+            res.set_content(page.toStdString(), "text/html; charset=utf-8");
+        });
+        http.Get("/sym", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string symbol = req.get_param_value("s");
+            res.set_content(symbol == "BAD" ? "Error: no SUCH Symbol " + symbol : "Quote for " + symbol, "text/html");
+        });
+        http.Get("/update", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string("[message]\r\nhi\0\r\n[end]", 20), "text/plain");
+        });
+        http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 1000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::lock_guard lock(pageMutex);
+            res.set_content(page.toStdString(), "text/html");
+        });
+        server.start();
+
+        NewsSource source;
+        source.Id = "07";
+        source.PageUrl = server.url("/list");
+        source.PageMarkers = Markers;
+        source.SymbolPageUrl = server.url("/sym?s=##+&x=1");
+        source.SymbolPageMarkers = Markers;
+        source.InvalidSymbolText = "No such symbol";
+        SizeSymbols(source);
+        settings.NewsSources.append(source);
+        settings.NewsSourceCount = 1;
+        settings.SelectedSource = 1;
+        settings.SelectedSourceId = "07";
+        settings.MakeVisible = false;
+
+        ticker.setCache(100);
+        QObject::connect(&ticker, &Ticker::PropertyChanged, [this](const QString& name) {
+            if (name == QLatin1String("Caption"))
+                captionSlots.append(ticker.Engine().LastSlot());
+        });
+    }
+
+    void TearDown() override
+    {
+        release = true;
+        SetConnectionTestForTesting(nullptr);
+        SetMessageBoxForTesting(nullptr);
+    }
+
+    void setPage(const QByteArray& body)
+    {
+        std::lock_guard lock(pageMutex);
+        page = body;
+    }
+
+    NewsSource& source() { return settings.NewsSources[1]; }
+
+    // What reached the ticker since the last call, in delivery order.
+    QList<Headline> delivered()
+    {
+        QList<Headline> out;
+        for (qint16 slot : std::as_const(captionSlots)) {
+            const TickerEngine::Item& item = ticker.Engine().SlotItem(slot);
+            out.append({item.Text, item.Link});
+        }
+        captionSlots.clear();
+        return out;
+    }
+
+    void expectIdle()
+    {
+        EXPECT_FALSE(form.StillExecuting);
+        EXPECT_FALSE(form.TransferError);
+        EXPECT_FALSE(form.TransferAborted);
+    }
+
+    QByteArray link(const char* path) const { return server.url(path); }
+
+    std::atomic<bool> online = true;
+    std::atomic<bool> release = false;
+    std::mutex pageMutex;
+    QByteArray page;
+    TestHttpServer server;
+    QStringList messages;
+    Settings settings;
+    Ticker ticker;
+    QList<qint16> captionSlots;
+    frmGetNews form{settings, ticker};
+};
+
+} // namespace
+
+TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
+{
+    setPage(listPage({"Alpha &amp; co", "Bravo", "Z\xC3\xBCrich <b>rises</b>"}));
+    form.ProcessWeb();
+    const QString base = QString::fromLatin1(server.url(""));
+    EXPECT_EQ(delivered(), (QList<Headline>{{"ZÜRICH RISES", base + "/story/Z%C3%BC"},
+                                            {"BRAVO", base + "/story/Bra"},
+                                            {"ALPHA & CO", base + "/story/Alp"}}));
+    expectIdle();
+    EXPECT_TRUE(messages.isEmpty());
+    const QByteArray last = form.LastNews;
+    EXPECT_TRUE(last.startsWith("<li>") && last.contains("Alpha"));
+
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_EQ(form.LastNews, last);
+
+    setPage(listPage({"Delta", "Echo", "Alpha &amp; co", "Bravo"}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered(), (QList<Headline>{{"ECHO", base + "/story/Ech"}, {"DELTA", base + "/story/Del"}}));
+
+    // The settings dialog empties LastNews: the whole list comes again.
+    form.LastNews.clear();
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 4);
+    EXPECT_EQ(server.requests().size(), 4u);
+}
+
+TEST_F(frmGetNewsTest, SymbolModeAddress)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray pattern;
+        QList<QByteArray> symbols;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"slots 0, 1 and 3", "/sym?s=##+&x=1", {" AAA ", "BBB", "  ", "DDD"}, "/sym?s=AAA+BBB+DDD&x=1"},
+        {"none", "/sym?s=##+&x=1", {}, "/sym?s=&x=1"},
+        {"one in the last slot", "/sym?s=##,", {"", "", "", "", "", "", "", "", "", "JJJ"}, "/sym?s=JJJ"},
+        {"no placeholder", "/sym?s=FIXED", {"AAA"}, "/sym?s=FIXED"},
+    };
+    settings.MonitorAll = false;
+    for (const Case& c : cases) {
+        source().SymbolPageUrl = server.url(c.pattern.toStdString());
+        source().Symbols = c.symbols;
+        SizeSymbols(source());
+        form.ProcessWeb();
+        ASSERT_FALSE(server.requests().empty()) << c.name;
+        EXPECT_EQ(server.requests().back(), c.request) << c.name;
+        expectIdle();
+    }
+}
+
+TEST_F(frmGetNewsTest, OfflineDoesNothing)
+{
+    online = false;
+    form.ProcessWeb();
+    EXPECT_FALSE(form.CheckSymbols("IBM"));
+    EXPECT_TRUE(server.requests().empty());
+    expectIdle();
+}
+
+TEST_F(frmGetNewsTest, FailedTransferReleasesTheForm)
+{
+    setPage(listPage({"Alpha"}));
+    TestHttpServer closed;
+    closed.start();
+    source().PageUrl = closed.url("/list");
+    closed.stop();
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    expectIdle();
+
+    // A stalled server times out the same way.
+    form.inetVOVCompanyReleases().setTransferTimeout(300);
+    source().PageUrl = server.url("/slow");
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
+    expectIdle();
+
+    // And the next scheduled cycle runs.
+    source().PageUrl = server.url("/list");
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 1);
+}
+
+TEST_F(frmGetNewsTest, NestedCyclesReturnAtOnce)
+{
+    setPage(listPage({"Alpha"}));
+    source().PageUrl = server.url("/slow");
+    bool busyInside = false;
+    QTimer::singleShot(50, &form, [this, &busyInside] {
+        busyInside = form.StillExecuting;
+        form.ProcessWeb();
+        release = true;
+    });
+    form.ProcessWeb();
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(delivered().size(), 1);
+}
+
+TEST_F(frmGetNewsTest, ChangedLayoutStopsTheScheduleAndKeepsLastNews)
+{
+    int layout = 0;
+    QObject::connect(&form, &frmGetNews::LayoutChanged, [&layout] { ++layout; });
+    setPage(listPage({"Alpha", "Bravo", "Charlie"}));
+    form.ProcessWeb();
+    ASSERT_EQ(delivered().size(), 3);
+    const QByteArray last = form.LastNews;
+
+    // Bravo lost its link: Echo below it has arrived when the change is found.
+    QByteArray changed = listPage({"Delta", "Bravo", "Echo"});
+    changed.replace("<a href=\"/story/Bra\">", "<a name=\"b\">");
+    setPage(changed);
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 1);
+    EXPECT_EQ(messages, QStringList{"Web layout has changed for this news Source"});
+    EXPECT_EQ(layout, 1);
+    EXPECT_EQ(form.LastNews, last);
+    expectIdle();
+
+    setPage("<html>a new design</html>");
+    form.ProcessWeb();
+    EXPECT_EQ(layout, 2);
+    EXPECT_TRUE(delivered().isEmpty());
+}
+
+TEST_F(frmGetNewsTest, CorruptSpecificationIsReported)
+{
+    int layout = 0;
+    QObject::connect(&form, &frmGetNews::LayoutChanged, [&layout] { ++layout; });
+    setPage(listPage({"Alpha"}));
+    source().PageMarkers = "no separators";
+    form.ProcessWeb();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(" registry keys are corrupted.\r\nplease exit and start again. Contact ORVENIX if the error continues"));
+    EXPECT_EQ(layout, 0);
+    EXPECT_TRUE(delivered().isEmpty());
+    expectIdle();
+}
+
+TEST_F(frmGetNewsTest, MakeVisibleShowsTheTickerForEachHeadline)
+{
+    int arrived = 0;
+    QObject::connect(&form, &frmGetNews::NewsArrived, [&arrived] { ++arrived; });
+    setPage(listPage({"Alpha", "Bravo"}));
+    form.ProcessWeb();
+    EXPECT_EQ(arrived, 0);
+
+    settings.MakeVisible = true;
+    form.LastNews.clear();
+    form.ProcessWeb();
+    EXPECT_EQ(arrived, 2);
+    EXPECT_TRUE(ticker.Moving());
+}
+
+TEST_F(frmGetNewsTest, CycleThroughTheProxy)
+{
+    Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start()) << "tinyproxy would not start";
+    settings.UseProxy = true;
+    settings.ProxyAddress = "127.0.0.1";
+    settings.ProxyPort = proxy.portText();
+    setPage(listPage({"Alpha"}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 1);
+    EXPECT_TRUE(proxy.waitForLog("GET " + server.url("/list"))) << proxy.log().constData();
+    EXPECT_TRUE(form.CheckSymbols("IBM"));
+    EXPECT_TRUE(proxy.waitForLog("GET " + server.url("/sym?s=IBM&x=1"))) << proxy.log().constData();
+}
+
+TEST_F(frmGetNewsTest, CheckSymbols)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray invalidText;
+        QByteArray symbol;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"known symbol", "No such symbol", "IBM", true},
+        {"unknown symbol, any letter case", "No such symbol", "BAD", false},
+        {"no invalid text accepts all", "", "BAD", true},
+    };
+    for (const Case& c : cases) {
+        source().InvalidSymbolText = c.invalidText;
+        form.ProcessMeAgain = true;
+        EXPECT_EQ(form.CheckSymbols(c.symbol), c.accepted) << c.name;
+        EXPECT_FALSE(form.ProcessMeAgain) << c.name;
+        EXPECT_FALSE(form.StillExecuting) << c.name;
+    }
+    // The separator after the placeholder is left out.
+    source().SymbolPageUrl = " " + server.url("/sym?s=##,&t=1") + " ";
+    EXPECT_TRUE(form.CheckSymbols("MSFT"));
+    EXPECT_EQ(server.requests().back(), "/sym?s=MSFT&t=1");
+    EXPECT_EQ(form.PageText, "Quote for MSFT");
+
+    // A symbol page that cannot be reached rejects every symbol.
+    source().SymbolPageUrl = "ftp://127.0.0.1/##,";
+    EXPECT_FALSE(form.CheckSymbols("IBM"));
+    expectIdle();
+}
+
+TEST_F(frmGetNewsTest, ByteTransferKeepsEveryByte)
+{
+    ByteTransferResult result = form.ByteTransfer(server.url("/update"));
+    ASSERT_TRUE(result.Ok);
+    EXPECT_EQ(result.Body, QByteArray("[message]\r\nhi\0\r\n[end]", 20));
+    EXPECT_EQ(result.Status, "200");
+    EXPECT_TRUE(result.Header.startsWith("HTTP/1.1 200 "));
+    EXPECT_FALSE(form.TransferError || form.TransferAborted);
+
+    result = form.ByteTransfer("http://127.0.0.1:1/update");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(form.TransferError);
+    EXPECT_TRUE(form.TransferAborted);
+
+    // The update step clears the error at the start of its cycle; an abort clears itself.
+    form.TransferError = false;
+    EXPECT_TRUE(form.ByteTransfer(server.url("/update")).Ok);
+    EXPECT_FALSE(form.TransferAborted);
+}
+
+TEST_F(frmGetNewsTest, UnloadCancelsTheRunningCycle)
+{
+    setPage(listPage({"Alpha"}));
+    source().PageUrl = server.url("/slow");
+    QTimer::singleShot(50, &form, [this] { form.Unload(); });
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_TRUE(form.TransferAborted);
+    EXPECT_FALSE(form.StillExecuting);
+
+    source().PageUrl = server.url("/list");
+    form.ProcessWeb();
+    EXPECT_FALSE(form.ByteTransfer(server.url("/update")).Ok);
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_EQ(server.requests().size(), 0u);
+}
