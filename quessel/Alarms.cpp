@@ -167,7 +167,11 @@ void Alarms::Check()
         } catch (...) {
             // A failing handler ends neither the check nor the entry's update below.
         }
-        entry->setAlarmTime(newTime);
+        try {
+            entry->setAlarmTime(newTime);
+        } catch (const QuesselError&) {
+            // A refused timer: the sweep and the rescheduling below still run.
+        }
     }
     for (size_t i = entries_.size(); i-- > 0;) {
         if (entries_[i]->AlarmTime() == 0)

@@ -50,6 +50,7 @@ void TimerRegistry::kill(qint32 id)
     if (found == timers_.end())
         return;
     killTimer(id);
+    // Released only once the entry is gone, so a Timer that dies here finds the map consistent.
     const std::shared_ptr<Timer> released = std::move(found.value());
     timers_.erase(found);
 }
