@@ -254,7 +254,8 @@ void frmSetup::FillDialog()
     QRadioButton* first = optNews.first();
     if (count < 1) {
         first->setText(QString());
-        first->setProperty(tagProperty, QByteArray());
+        // Keeps the stored choice for the sources the next update brings.
+        first->setProperty(tagProperty, settings_.SelectedSourceId);
         frmFramework->setEnabled(false);
     } else {
         frmFramework->setEnabled(true);

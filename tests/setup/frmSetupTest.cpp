@@ -208,7 +208,7 @@ TEST_F(frmSetupTest, FillsEveryControlFromTheSettings)
     EXPECT_TRUE(d.Changed);
 }
 
-TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonAndNoFramework)
+TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonThatKeepsTheStoredChoice)
 {
     settings.NewsSources = {NewsSource{}};
     settings.NewsSourceCount = 0;
@@ -217,6 +217,14 @@ TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonAndNoFramework)
     ASSERT_EQ(d.optNews.size(), 1);
     EXPECT_EQ(d.optNews[0]->text(), "");
     EXPECT_FALSE(d.frmFramework->isEnabled());
+
+    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    d.txtMonitorTime->setText("3");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"New settings have been saved"});
+    EXPECT_EQ(settings.SelectedSourceId, "01");
+    EXPECT_EQ(restart.size(), 0);
+    EXPECT_EQ(settings.MonitorMinutes, 3);
 }
 
 TEST_F(frmSetupTest, OneSourceWithoutSymbolPageHidesTheFramework)
