@@ -37,6 +37,7 @@ QShortcut* InstallF1Help(QWidget* window)
 {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, [window] { ShowContextHelp(window); });
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [window] { ShowContextHelp(window); });
     return shortcut;
 }

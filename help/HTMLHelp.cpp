@@ -20,7 +20,10 @@ namespace {
 const QString helpExtension = QStringLiteral("html");
 const QString popupExtension = QStringLiteral("txt");
 
-QString HelpFolder() { return DataDir() + QStringLiteral("/help"); }
+QString HelpFolder()
+{
+    return DataDir() + QStringLiteral("/help");
+}
 
 void DefaultMessage(QWidget* owner, const QString& text)
 {
@@ -81,8 +84,10 @@ QString HTMLHelp::CheckedHelpFile(QWidget* owner) const
     }
     const QString path = chmFile_.contains('/') ? chmFile_ : HelpFolder() + '/' + chmFile_;
     if (!QFileInfo(path).isFile()) {
-        Message()(owner, QStringLiteral("The file ") + chmFile_ + QStringLiteral(" does not exist.\n")
-                             + QStringLiteral("Please make sure the correct path and file name have been specified."));
+        Message()(owner,
+                  QStringLiteral("The file ") + chmFile_ + QStringLiteral(" does not exist.\n") +
+                      QStringLiteral(
+                          "Please make sure the correct path and file name have been specified."));
         return {};
     }
     return path;
@@ -103,8 +108,8 @@ void HTMLHelp::HHDisplayPopup(QWidget* CallingForm)
     if (path.isEmpty())
         return;
     if (!EndsWith(popupFile_, popupExtension)) {
-        Message()(CallingForm, QStringLiteral("The file specified as the text popup source, '") + popupFile_
-                                   + QStringLiteral("', is not a valid popup file."));
+        Message()(CallingForm, QStringLiteral("The file specified as the text popup source, '") +
+                                   popupFile_ + QStringLiteral("', is not a valid popup file."));
         return;
     }
     QFile file(QFileInfo(path).dir().filePath(popupFile_));

@@ -12,7 +12,7 @@ class QWidget;
 // Each use makes one object, sets its properties, calls one display method and drops it.
 class HTMLHelp
 {
-public:
+  public:
     // The contents page of the help book; its extension is what marks a help book.
     const QString& CHMFile() const { return chmFile_; }
     void setCHMFile(const QString& file) { chmFile_ = file; }
@@ -43,11 +43,12 @@ public:
     // Seams for tests: where the class's messages and popups go. Passing nullptr restores the
     // warning message box ("HTML Help Class") and the What's This popup.
     using MessageFunction = std::function<void(QWidget* owner, const QString& text)>;
-    using PopupFunction = std::function<void(const QPoint& pos, const QString& text, QWidget* owner)>;
+    using PopupFunction =
+        std::function<void(const QPoint& pos, const QString& text, QWidget* owner)>;
     static void SetMessageFunction(MessageFunction function);
     static void SetPopupFunction(PopupFunction function);
 
-private:
+  private:
     // The full path of a help file name, or empty after its message was shown.
     QString CheckedHelpFile(QWidget* owner) const;
 

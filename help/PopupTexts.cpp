@@ -23,9 +23,9 @@ QMap<int, QString> ParsePopupTexts(const QByteArray& file)
     normalized.replace("\r\n", "\n");
     for (const QByteArray& line : normalized.split('\n')) {
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith(marker)
-            && (trimmed.size() == marker.size() || trimmed.at(marker.size()) == ' '
-                || trimmed.at(marker.size()) == '\t')) {
+        if (trimmed.startsWith(marker) &&
+            (trimmed.size() == marker.size() || trimmed.at(marker.size()) == ' ' ||
+             trimmed.at(marker.size()) == '\t')) {
             Keep(texts, id, lines);
             lines.clear();
             bool ok = false;

@@ -17,16 +17,19 @@ std::optional<SaveRefusal> CheckBoxes(const SetupEntries& entries)
             return SaveRefusal{QStringLiteral("Invalid proxy address")};
     }
     if (BoxNumber(entries.MonitorTime) == 0)
-        return SaveRefusal{QStringLiteral("Invalid Monitor time. Must be at least 1"), SetupField::MonitorTime};
+        return SaveRefusal{QStringLiteral("Invalid Monitor time. Must be at least 1"),
+                           SetupField::MonitorTime};
     if (BoxNumber(entries.NewsCacheSize) == 0)
-        return SaveRefusal{QStringLiteral("Invalid Cache Size. Must be at least 1"), SetupField::NewsCacheSize};
+        return SaveRefusal{QStringLiteral("Invalid Cache Size. Must be at least 1"),
+                           SetupField::NewsCacheSize};
     return std::nullopt;
 }
 
 QList<int> SlotsOf(const Settings& settings, const QByteArray& id)
 {
     QList<int> found;
-    for (int slot = 1; slot <= settings.NewsSourceCount && slot < settings.NewsSources.size(); ++slot) {
+    for (int slot = 1; slot <= settings.NewsSourceCount && slot < settings.NewsSources.size();
+         ++slot) {
         if (settings.NewsSources[slot].Id == id)
             found.append(slot);
     }
@@ -50,7 +53,8 @@ std::optional<SaveRefusal> ApplySymbols(Settings& settings, const SetupEntries& 
         anySymbol = true;
         if (!services.CheckSymbol(symbol)) {
             settings.SelectedSource = previous;
-            return SaveRefusal{QStringLiteral("Symbol ") + QString::fromLatin1(symbol) + QStringLiteral(" is invalid"),
+            return SaveRefusal{QStringLiteral("Symbol ") + QString::fromLatin1(symbol) +
+                                   QStringLiteral(" is invalid"),
                                SetupField::Symbol, j};
         }
     }
@@ -77,7 +81,8 @@ int BoxNumber(const QByteArray& text)
     return ok && number > 0 ? number : 0;
 }
 
-std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries, const SaveServices& services)
+std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
+                                     const SaveServices& services)
 {
     if (auto refusal = CheckBoxes(entries))
         return refusal;

@@ -29,14 +29,15 @@ constexpr char tagProperty[] = "Tag";
 QMessageBox::StandardButton DefaultMessageBox(QWidget* parent, const QString& text,
                                               QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons,
+                    parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 // The hourglass for the length of a save, given back on every way out.
 class WaitCursor
 {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -47,7 +48,8 @@ QLineEdit* DigitsBox(QWidget* parent, int maxLength)
 {
     auto* box = new QLineEdit(parent);
     box->setMaxLength(maxLength);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     return box;
 }
 
@@ -59,7 +61,8 @@ QByteArray Bytes(const QLineEdit* box)
 } // namespace
 
 frmSetup::frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent)
-    : QDialog(parent), settings_(settings), getNews_(getNews), ticker_(ticker), messageBox_(DefaultMessageBox)
+    : QDialog(parent), settings_(settings), getNews_(getNews), ticker_(ticker),
+      messageBox_(DefaultMessageBox)
 {
     setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" Setttings"));
     setModal(false);
@@ -89,7 +92,8 @@ void frmSetup::buildControls()
     SetHelpContextID(frmFramework, HelpContext::frmFramework);
     optMonitorAll = new QRadioButton(QStringLiteral("Monitor news for all symbols"), frmFramework);
     SetHelpContextID(optMonitorAll, HelpContext::optMonitorAll);
-    optSymbols = new QRadioButton(QStringLiteral("Monitor the following symbols only"), frmFramework);
+    optSymbols =
+        new QRadioButton(QStringLiteral("Monitor the following symbols only"), frmFramework);
     SetHelpContextID(optSymbols, HelpContext::optSymbols);
     frmSymbols = new QGroupBox(frmFramework);
     SetHelpContextID(frmSymbols, HelpContext::frmSymbols);
@@ -99,7 +103,8 @@ void frmSetup::buildControls()
         txtSymbol[i]->setMaxLength(symbolLength);
         SetHelpContextID(txtSymbol[i], HelpContext::txtSymbol);
         symbolGrid->addWidget(txtSymbol[i], i / 5, i % 5);
-        connect(txtSymbol[i], &QLineEdit::textChanged, this, [this] { Changed = SymbolsChanged = true; });
+        connect(txtSymbol[i], &QLineEdit::textChanged, this,
+                [this] { Changed = SymbolsChanged = true; });
     }
     auto* frameworkLayout = new QVBoxLayout(frmFramework);
     frameworkLayout->addWidget(optMonitorAll);
@@ -110,7 +115,8 @@ void frmSetup::buildControls()
     Frame5 = new QGroupBox(QStringLiteral("Program Options"), this);
     SetHelpContextID(Frame5, HelpContext::Frame5);
     chkStartup = new QCheckBox(QStringLiteral("Start at boot time"), Frame5);
-    chkStartup->setToolTip(QStringLiteral("The program will start unatended when you boot your computer"));
+    chkStartup->setToolTip(
+        QStringLiteral("The program will start unatended when you boot your computer"));
     SetHelpContextID(chkStartup, HelpContext::chkStartup);
     Label1 = new QLabel(QStringLiteral("Monitor every"), Frame5);
     txtMonitorTime = DigitsBox(Frame5, 2);
@@ -136,7 +142,8 @@ void frmSetup::buildControls()
     SetHelpContextID(optVisible, HelpContext::optVisible);
     opHidden = new QRadioButton(QStringLiteral("Start as hidden"), Frame3);
     SetHelpContextID(opHidden, HelpContext::opHidden);
-    chkMakeVisible = new QCheckBox(QStringLiteral("If hidden, make visible when news arrive"), Frame3);
+    chkMakeVisible =
+        new QCheckBox(QStringLiteral("If hidden, make visible when news arrive"), Frame3);
     SetHelpContextID(chkMakeVisible, HelpContext::chkMakeVisible);
     auto* tickerLayout = new QVBoxLayout(Frame3);
     tickerLayout->addWidget(optVisible);
@@ -200,7 +207,8 @@ void frmSetup::buildControls()
         frmSymbols->show();
     });
     connect(chkUseProxy, &QCheckBox::toggled, this, &frmSetup::chkUseProxy_Click);
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{chkStartup, chkMakeVisible, optVisible, opHidden})
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{chkStartup, chkMakeVisible, optVisible, opHidden})
         connect(button, &QAbstractButton::toggled, this, [this] { Changed = true; });
     for (QLineEdit* box : {txtMonitorTime, txtProxyAddress, txtProxyPort})
         connect(box, &QLineEdit::textChanged, this, [this] { Changed = true; });
@@ -229,8 +237,8 @@ QRadioButton* frmSetup::addSourceOption()
 
 void frmSetup::setTabOrderChain()
 {
-    QList<QWidget*> chain{chkStartup, txtMonitorTime, txtNewsCacheSize, optVisible, opHidden,
-                          chkMakeVisible, chkUseProxy, txtProxyAddress, txtProxyPort};
+    QList<QWidget*> chain{chkStartup,     txtMonitorTime, txtNewsCacheSize, optVisible,  opHidden,
+                          chkMakeVisible, chkUseProxy,    txtProxyAddress,  txtProxyPort};
     for (QRadioButton* button : optNews)
         chain.append(button);
     chain << optMonitorAll << optSymbols;
@@ -323,14 +331,16 @@ void frmSetup::chkUseProxy_Click()
 {
     Changed = true;
     const bool on = chkUseProxy->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{txtProxyAddress, txtProxyPort, Label5, Label6})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{txtProxyAddress, txtProxyPort, Label5, Label6})
         control->setEnabled(on);
 }
 
 SetupEntries frmSetup::entries() const
 {
     SetupEntries e;
-    e.SourceId = optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+    e.SourceId =
+        optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
     for (int j = 0; j < int(txtSymbol.size()); ++j)
         e.Symbols[j] = Bytes(txtSymbol[j]);
     e.SymbolsChanged = SymbolsChanged;
@@ -406,8 +416,8 @@ void frmSetup::cmdCancel_Click()
 {
     if (!Changed)
         return;
-    if (ask(QStringLiteral("You have made changes\nDo you want to cancel?"), QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes)
+    if (ask(QStringLiteral("You have made changes\nDo you want to cancel?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         FillDialog();
 }
 
@@ -418,10 +428,9 @@ void frmSetup::cmdHelp_Click()
 
 void frmSetup::reject()
 {
-    if (Changed
-        && ask(QStringLiteral("You have made changes\nDo you want to exit?"),
-               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-               != QMessageBox::Yes)
+    if (Changed &&
+        ask(QStringLiteral("You have made changes\nDo you want to exit?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     UnloadSourceOptions();
     filled_ = false;

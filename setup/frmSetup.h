@@ -26,7 +26,7 @@ class frmSetup : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent = nullptr);
     ~frmSetup() override;
 
@@ -40,9 +40,8 @@ public:
 
     // Where the dialog's message boxes go: the text, the buttons offered, the answer. Tests
     // replace it so that no modal box waits for a user.
-    using MessageBoxFunction =
-        std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text,
-                                                  QMessageBox::StandardButtons buttons)>;
+    using MessageBoxFunction = std::function<QMessageBox::StandardButton(
+        QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)>;
     void setMessageBox(MessageBoxFunction show);
 
     // The controls, by their names.
@@ -76,22 +75,22 @@ public:
     QPushButton* cmdHelp;
     QPushButton* cmdExit;
 
-public slots:
+  public slots:
     void cmdSave_Click();
     void cmdCancel_Click();
     void cmdHelp_Click();
     // Exit, the close box and Escape: asks first when there are changes.
     void reject() override;
 
-signals:
+  signals:
     // The news timer must fire after this interval: the source, symbols or store size changed.
     void NewsTimerRestart(int interval);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void setTabOrderChain();
     void optNews_Click(int index);

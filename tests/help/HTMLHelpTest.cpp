@@ -1,5 +1,5 @@
-#include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
+#include "help/ContextHelp.h"
 #include "platform/DataDir.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ struct Popup
 // A private help book in a temporary data folder, and the class's messages and popups caught.
 class HTMLHelpTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dataDir_.isValid());
@@ -33,9 +33,11 @@ protected:
         qputenv("ZARVANE_DATA_DIR", dataDir_.path().toUtf8());
         write("help/index.html", "<html></html>");
         write("help/Library.txt", ".topic 10\nTen.\n.topic 20\nTwenty.\n");
-        HTMLHelp::SetMessageFunction([this](QWidget*, const QString& text) { messages_.append(text); });
-        HTMLHelp::SetPopupFunction(
-            [this](const QPoint& pos, const QString& text, QWidget* owner) { popups_.append({pos, text, owner}); });
+        HTMLHelp::SetMessageFunction(
+            [this](QWidget*, const QString& text) { messages_.append(text); });
+        HTMLHelp::SetPopupFunction([this](const QPoint& pos, const QString& text, QWidget* owner) {
+            popups_.append({pos, text, owner});
+        });
     }
 
     void TearDown() override
@@ -62,7 +64,8 @@ TEST_F(HTMLHelpTest, DataDirFollowsOverrideElseSitsBesideTheExecutable)
     EXPECT_EQ(DataDir(), QDir::cleanPath(dataDir_.path()));
     EXPECT_EQ(HTMLHelp::HelpFile(), QDir::cleanPath(dataDir_.path()) + "/help/index.html");
     qunsetenv("ZARVANE_DATA_DIR");
-    EXPECT_EQ(DataDir(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/zarvane"));
+    EXPECT_EQ(DataDir(),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/zarvane"));
     // The build tree holds the help book where an installed program has it.
     EXPECT_TRUE(QFileInfo(HTMLHelp::HelpFile()).isFile()) << HTMLHelp::HelpFile().toStdString();
     EXPECT_TRUE(QFileInfo(DataDir() + "/help/" + HTMLHelp::HHSetHelpFile(2)).isFile());
@@ -101,9 +104,9 @@ TEST_F(HTMLHelpTest, UnknownNumberOrMissingPopupFileShowsNothing)
 struct FileCase
 {
     const char* name;
-    QString chmFile;    // relative to the data folder unless it has no slash
+    QString chmFile; // relative to the data folder unless it has no slash
     QString popupFile;
-    QString message;    // with %1 for the help file as given
+    QString message; // with %1 for the help file as given
 };
 
 class HelpFileChecks : public HTMLHelpTest, public ::testing::WithParamInterface<FileCase>
@@ -134,18 +137,21 @@ TEST_P(HelpFileChecks, RefuseWithTheirMessage)
     }
 }
 
-const QString missing = "The file %1 does not exist.\nPlease make sure the correct path and file name have been specified.";
+const QString missing = "The file %1 does not exist.\nPlease make sure the correct path and file "
+                        "name have been specified.";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HelpFileChecks,
-    ::testing::Values(
-        FileCase{"NotAHelpBook", "help/Library.txt", "Library.txt", "%1 is not a valid HTML Help file."},
-        FileCase{"CompiledName", "help/Zarvane.chm", "Library.txt", "%1 is not a valid HTML Help file."},
-        FileCase{"NoFile", "help/gone.html", "Library.txt", missing},
-        FileCase{"FolderNotFile", "help/folder.html", "Library.txt", missing},
-        FileCase{"BareNameLooksInHelpFolder", "absent.html", "Library.txt", missing},
-        FileCase{"PopupFileNotText", "help/index.html", "Library.html",
-                 "The file specified as the text popup source, 'Library.html', is not a valid popup file."}),
+    ::testing::Values(FileCase{"NotAHelpBook", "help/Library.txt", "Library.txt",
+                               "%1 is not a valid HTML Help file."},
+                      FileCase{"CompiledName", "help/Zarvane.chm", "Library.txt",
+                               "%1 is not a valid HTML Help file."},
+                      FileCase{"NoFile", "help/gone.html", "Library.txt", missing},
+                      FileCase{"FolderNotFile", "help/folder.html", "Library.txt", missing},
+                      FileCase{"BareNameLooksInHelpFolder", "absent.html", "Library.txt", missing},
+                      FileCase{"PopupFileNotText", "help/index.html", "Library.html",
+                               "The file specified as the text popup source, 'Library.html', is "
+                               "not a valid popup file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HTMLHelpTest, BareNameAndUpperCaseExtensionAreAccepted)
@@ -207,7 +213,8 @@ TEST_F(HTMLHelpTest, DefaultPopupOpensAWhatsThisWindow)
     HTMLHelp::ShowPopup(10, &owner);
     bool shown = false;
     for (QWidget* w : QApplication::topLevelWidgets())
-        shown = shown || (w->isVisible() && QByteArray(w->metaObject()->className()) == "QWhatsThat");
+        shown =
+            shown || (w->isVisible() && QByteArray(w->metaObject()->className()) == "QWhatsThat");
     EXPECT_TRUE(shown);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (QByteArray(w->metaObject()->className()) == "QWhatsThat")

@@ -26,17 +26,19 @@ TEST(HelpBook, EveryContextNumberHasAPopupText)
 {
     const QMap<int, QString> texts = ParsePopupTexts(Read("Library.txt"));
     using namespace HelpContext;
-    for (int id : {frmSetup, frmInfo, optNews, frmFramework, optMonitorAll, optSymbols, frmSymbols, txtSymbol,
-                   Frame5, chkStartup, txtMonitorTime, txtNewsCacheSize, Frame3, optVisible, opHidden,
-                   chkMakeVisible, frmProxy, chkUseProxy, txtProxyAddress, txtProxyPort, cmdSave, cmdCancel,
-                   cmdHelp, cmdExit, frmTicker, Ticker1})
+    for (int id :
+         {frmSetup,        frmInfo,      optNews,  frmFramework,   optMonitorAll,  optSymbols,
+          frmSymbols,      txtSymbol,    Frame5,   chkStartup,     txtMonitorTime, txtNewsCacheSize,
+          Frame3,          optVisible,   opHidden, chkMakeVisible, frmProxy,       chkUseProxy,
+          txtProxyAddress, txtProxyPort, cmdSave,  cmdCancel,      cmdHelp,        cmdExit,
+          frmTicker,       Ticker1})
         EXPECT_FALSE(texts.value(id).isEmpty()) << id;
 }
 
 TEST(HelpBook, ContentsReachEveryTopicAndNoLinkIsBroken)
 {
-    const QStringList topics{"ticker.html", "menu.html", "settings.html", "proxy.html", "startup.html",
-                             "layout.html"};
+    const QStringList topics{"ticker.html", "menu.html",    "settings.html",
+                             "proxy.html",  "startup.html", "layout.html"};
     const QByteArray contents = Read("index.html");
     for (const QString& topic : topics)
         EXPECT_TRUE(contents.contains("href=\"" + topic.toLatin1() + '"')) << topic.toStdString();

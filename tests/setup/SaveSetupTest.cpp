@@ -8,7 +8,8 @@
 
 namespace {
 
-NewsSource Source(const QByteArray& id, const QByteArray& symbolPage, QList<QByteArray> symbols = {})
+NewsSource Source(const QByteArray& id, const QByteArray& symbolPage,
+                  QList<QByteArray> symbols = {})
 {
     NewsSource source;
     source.Id = id;
@@ -22,11 +23,11 @@ NewsSource Source(const QByteArray& id, const QByteArray& symbolPage, QList<QByt
 // Three sources, the first selected, and every outside call written to a log.
 class SaveSetupTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
-        settings.NewsSources = {NewsSource{}, Source("01", "http://a/?s=##,", {"IBM"}), Source("02", ""),
-                                Source("03", "http://c/?s=##,")};
+        settings.NewsSources = {NewsSource{}, Source("01", "http://a/?s=##,", {"IBM"}),
+                                Source("02", ""), Source("03", "http://c/?s=##,")};
         settings.NewsSourceCount = 3;
         settings.SelectedSource = 1;
         settings.SelectedSourceId = "01";
@@ -105,27 +106,36 @@ void Proxy(SetupEntries& e, const QByteArray& address, const QByteArray& port)
 INSTANTIATE_TEST_SUITE_P(
     Entries, SaveRefusals,
     ::testing::Values(
-        RefusalCase{"ProxyWithoutAddress", [](SetupEntries& e) { Proxy(e, "", "8080"); }, badProxy, SetupField::None},
-        RefusalCase{"ProxyWithoutPort", [](SetupEntries& e) { Proxy(e, "proxy", ""); }, badProxy, SetupField::None},
-        RefusalCase{"ProxyPortZero", [](SetupEntries& e) { Proxy(e, "proxy", "00"); }, badProxy, SetupField::None},
-        RefusalCase{"ProxyPortAboveRange", [](SetupEntries& e) { Proxy(e, "proxy", "65536"); }, badProxy, SetupField::None},
-        RefusalCase{"ProxyPortNotANumber", [](SetupEntries& e) { Proxy(e, "proxy", "80a"); }, badProxy, SetupField::None},
+        RefusalCase{"ProxyWithoutAddress", [](SetupEntries& e) { Proxy(e, "", "8080"); }, badProxy,
+                    SetupField::None},
+        RefusalCase{"ProxyWithoutPort", [](SetupEntries& e) { Proxy(e, "proxy", ""); }, badProxy,
+                    SetupField::None},
+        RefusalCase{"ProxyPortZero", [](SetupEntries& e) { Proxy(e, "proxy", "00"); }, badProxy,
+                    SetupField::None},
+        RefusalCase{"ProxyPortAboveRange", [](SetupEntries& e) { Proxy(e, "proxy", "65536"); },
+                    badProxy, SetupField::None},
+        RefusalCase{"ProxyPortNotANumber", [](SetupEntries& e) { Proxy(e, "proxy", "80a"); },
+                    badProxy, SetupField::None},
         RefusalCase{"ProxyCheckedFirst",
                     [](SetupEntries& e) {
                         Proxy(e, "", "");
                         e.MonitorTime = "";
                     },
                     badProxy, SetupField::None},
-        RefusalCase{"MonitorTimeEmpty", [](SetupEntries& e) { e.MonitorTime = ""; }, badTime, SetupField::MonitorTime},
-        RefusalCase{"MonitorTimeZero", [](SetupEntries& e) { e.MonitorTime = "00"; }, badTime, SetupField::MonitorTime},
+        RefusalCase{"MonitorTimeEmpty", [](SetupEntries& e) { e.MonitorTime = ""; }, badTime,
+                    SetupField::MonitorTime},
+        RefusalCase{"MonitorTimeZero", [](SetupEntries& e) { e.MonitorTime = "00"; }, badTime,
+                    SetupField::MonitorTime},
         RefusalCase{"MonitorTimeBeforeCache",
                     [](SetupEntries& e) {
                         e.MonitorTime = "0";
                         e.NewsCacheSize = "0";
                     },
                     badTime, SetupField::MonitorTime},
-        RefusalCase{"CacheEmpty", [](SetupEntries& e) { e.NewsCacheSize = ""; }, badCache, SetupField::NewsCacheSize},
-        RefusalCase{"CacheZero", [](SetupEntries& e) { e.NewsCacheSize = "0"; }, badCache, SetupField::NewsCacheSize}),
+        RefusalCase{"CacheEmpty", [](SetupEntries& e) { e.NewsCacheSize = ""; }, badCache,
+                    SetupField::NewsCacheSize},
+        RefusalCase{"CacheZero", [](SetupEntries& e) { e.NewsCacheSize = "0"; }, badCache,
+                    SetupField::NewsCacheSize}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveSetupTest, ProxyPortsAtTheEdgesOfTheRangeAreKept)
@@ -176,9 +186,10 @@ TEST_F(SaveSetupTest, SymbolsAreCheckedAgainstTheChosenSourceAndCopiedToIt)
 
     ASSERT_FALSE(save());
 
-    EXPECT_EQ(log, (QStringList{"check MSFT at 03", "check ORCL at 03", "restart", "restart cache 10",
-                                "startup 1", "save"}));
-    EXPECT_EQ(settings.NewsSources[3].Symbols, (QList<QByteArray>{"MSFT", "", "ORCL", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(log, (QStringList{"check MSFT at 03", "check ORCL at 03", "restart",
+                                "restart cache 10", "startup 1", "save"}));
+    EXPECT_EQ(settings.NewsSources[3].Symbols,
+              (QList<QByteArray>{"MSFT", "", "ORCL", "", "", "", "", "", "", ""}));
     EXPECT_EQ(settings.NewsSources[1].Symbols.value(0), "IBM");
     EXPECT_EQ(settings.SelectedSource, 3);
     EXPECT_EQ(settings.SelectedSourceId, "03");
@@ -243,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Symbols, SaveMode,
 
 TEST_F(SaveSetupTest, StoresEveryEntry)
 {
-    entries = SetupEntries{"01", {}, false, false, "12", "34", false, true, true, "proxy", "3128", false};
+    entries =
+        SetupEntries{"01", {}, false, false, "12", "34", false, true, true, "proxy", "3128", false};
     ASSERT_FALSE(save());
     EXPECT_FALSE(settings.RunAtStartup);
     EXPECT_EQ(settings.MonitorMinutes, 12);

@@ -39,7 +39,7 @@ namespace {
 // The store and the start entry live under a private configuration folder for the whole run.
 class PrivateConfig : public ::testing::Environment
 {
-public:
+  public:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
@@ -47,7 +47,7 @@ public:
         qputenv("ZARVANE_DATA_DIR", ZARVANE_SOURCE_DIR "/resources");
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 const auto* const privateConfig = ::testing::AddGlobalTestEnvironment(new PrivateConfig);
@@ -78,11 +78,12 @@ QStringList Items(const Ticker& ticker)
 // form; message boxes are answered from a queue and written to a log.
 class frmSetupTest : public ::testing::Test
 {
-protected:
+  protected:
     frmSetupTest()
     {
-        settings.NewsSources = {NewsSource{}, Source("01", "Alpha", "http://127.0.0.1:9/?s=##,", {"IBM", "", "T"}),
-                                Source("02", "Beta", ""), Source("03", "Gamma", "http://127.0.0.1:9/?s=##,")};
+        settings.NewsSources = {
+            NewsSource{}, Source("01", "Alpha", "http://127.0.0.1:9/?s=##,", {"IBM", "", "T"}),
+            Source("02", "Beta", ""), Source("03", "Gamma", "http://127.0.0.1:9/?s=##,")};
         settings.NewsSourceCount = 3;
         settings.SelectedSource = 1;
         settings.SelectedSourceId = "01";
@@ -95,7 +96,8 @@ protected:
         settings.ProxyPort = "3128";
         settings.RunAtStartup = false;
         SetConnectionTestForTesting([] { return true; });
-        SetMessageBoxForTesting([this](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
+        SetMessageBoxForTesting(
+            [this](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     }
 
     ~frmSetupTest() override
@@ -111,14 +113,15 @@ protected:
     {
         if (!dialog_) {
             dialog_ = std::make_unique<frmSetup>(settings, getNews, ticker);
-            dialog_->setMessageBox([this](QWidget*, const QString& text, QMessageBox::StandardButtons) {
-                messages << text;
-                if (answers.empty())
-                    return QMessageBox::Ok;
-                const QMessageBox::StandardButton answer = answers.front();
-                answers.pop_front();
-                return answer;
-            });
+            dialog_->setMessageBox(
+                [this](QWidget*, const QString& text, QMessageBox::StandardButtons) {
+                    messages << text;
+                    if (answers.empty())
+                        return QMessageBox::Ok;
+                    const QMessageBox::StandardButton answer = answers.front();
+                    answers.pop_front();
+                    return answer;
+                });
         }
         return *dialog_;
     }
@@ -137,7 +140,7 @@ protected:
     QStringList errors; // what ShowError reported
     std::deque<QMessageBox::StandardButton> answers;
 
-private:
+  private:
     std::unique_ptr<frmSetup> dialog_;
 };
 
@@ -149,11 +152,13 @@ TEST_F(frmSetupTest, TitleCaptionsAndTabOrder)
     EXPECT_EQ(d.frmInfo->title(), "News Source");
     EXPECT_EQ(d.frmFramework->title(), "Monitor framework");
     EXPECT_EQ(d.optSymbols->text(), "Monitor the following symbols only");
-    EXPECT_EQ(d.chkStartup->toolTip(), "The program will start unatended when you boot your computer");
+    EXPECT_EQ(d.chkStartup->toolTip(),
+              "The program will start unatended when you boot your computer");
     EXPECT_EQ(d.frmProxy->title(), "Proxy server");
 
-    QList<QWidget*> expected{d.chkStartup, d.txtMonitorTime, d.txtNewsCacheSize, d.optVisible, d.opHidden,
-                             d.chkMakeVisible, d.chkUseProxy, d.txtProxyAddress, d.txtProxyPort};
+    QList<QWidget*> expected{d.chkStartup,  d.txtMonitorTime,  d.txtNewsCacheSize,
+                             d.optVisible,  d.opHidden,        d.chkMakeVisible,
+                             d.chkUseProxy, d.txtProxyAddress, d.txtProxyPort};
     for (QRadioButton* b : d.optNews)
         expected << b;
     expected << d.optMonitorAll << d.optSymbols;
@@ -161,8 +166,8 @@ TEST_F(frmSetupTest, TitleCaptionsAndTabOrder)
         expected << box;
     expected << d.cmdSave << d.cmdCancel << d.cmdHelp << d.cmdExit;
     QList<QWidget*> chain{d.chkStartup};
-    for (QWidget* w = d.chkStartup->nextInFocusChain(); chain.size() < expected.size() && w != d.chkStartup;
-         w = w->nextInFocusChain()) {
+    for (QWidget* w = d.chkStartup->nextInFocusChain();
+         chain.size() < expected.size() && w != d.chkStartup; w = w->nextInFocusChain()) {
         if (expected.contains(w))
             chain << w;
     }
@@ -290,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CacheSpace", &frmSetup::txtNewsCacheSize, " 9", "9"},
                       KeyCase{"PortDigits", &frmSetup::txtProxyPort, "8x0.8!0", "8080"},
                       KeyCase{"PortFiveDigits", &frmSetup::txtProxyPort, "655351", "65535"},
-                      KeyCase{"AddressTakesAnything", &frmSetup::txtProxyAddress, "a-1.b", "a-1.b"}),
+                      KeyCase{"AddressTakesAnything", &frmSetup::txtProxyAddress, "a-1.b",
+                              "a-1.b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(frmSetupTest, BackspacePassesTheKeyFilter)
@@ -307,7 +313,8 @@ TEST_F(frmSetupTest, FocusSelectsTheWholeText)
     frmSetup& d = dialog();
     d.chkUseProxy->setChecked(true);
     showActive();
-    for (QLineEdit* box : {d.txtMonitorTime, d.txtNewsCacheSize, d.txtProxyAddress, d.txtProxyPort}) {
+    for (QLineEdit* box :
+         {d.txtMonitorTime, d.txtNewsCacheSize, d.txtProxyAddress, d.txtProxyPort}) {
         d.cmdSave->setFocus();
         box->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
@@ -329,8 +336,9 @@ TEST_F(frmSetupTest, ValidationMessagesMoveTheFocus)
     d.chkUseProxy->setChecked(true);
     d.txtProxyPort->setText("0");
     d.cmdSave->click();
-    EXPECT_EQ(messages, (QStringList{"Invalid Monitor time. Must be at least 1",
-                                     "Invalid Cache Size. Must be at least 1", "Invalid proxy address"}));
+    EXPECT_EQ(messages,
+              (QStringList{"Invalid Monitor time. Must be at least 1",
+                           "Invalid Cache Size. Must be at least 1", "Invalid proxy address"}));
     EXPECT_EQ(settings.MonitorMinutes, 5);
     EXPECT_TRUE(d.Changed);
 }
@@ -425,7 +433,9 @@ TEST_P(ExitPrompt, ClosesOnlyWhenAllowed)
     if (GetParam().answer)
         answers.push_back(*GetParam().answer);
     d.cmdExit->click();
-    EXPECT_EQ(messages, GetParam().answer ? QStringList{"You have made changes\nDo you want to exit?"} : QStringList{});
+    EXPECT_EQ(messages, GetParam().answer
+                            ? QStringList{"You have made changes\nDo you want to exit?"}
+                            : QStringList{});
     EXPECT_EQ(d.isVisible(), !GetParam().closes);
 }
 
@@ -488,7 +498,8 @@ TEST_F(frmSetupTest, CancelAsksOnlyAfterChangesAndRefillsOnYes)
 TEST_F(frmSetupTest, F1ShowsThePopupOfTheFocusedControl)
 {
     QList<QString> shown;
-    HTMLHelp::SetPopupFunction([&](const QPoint&, const QString& text, QWidget*) { shown << text; });
+    HTMLHelp::SetPopupFunction(
+        [&](const QPoint&, const QString& text, QWidget*) { shown << text; });
     QFile library(ZARVANE_SOURCE_DIR "/resources/help/Library.txt");
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     const QMap<int, QString> texts = ParsePopupTexts(library.readAll());
@@ -498,7 +509,8 @@ TEST_F(frmSetupTest, F1ShowsThePopupOfTheFocusedControl)
     QTest::keyClick(d.txtMonitorTime, Qt::Key_F1);
     d.cmdSave->setFocus();
     QTest::keyClick(d.cmdSave, Qt::Key_F1);
-    EXPECT_EQ(shown, (QList<QString>{texts.value(HelpContext::txtMonitorTime), texts.value(HelpContext::cmdSave)}));
+    EXPECT_EQ(shown, (QList<QString>{texts.value(HelpContext::txtMonitorTime),
+                                     texts.value(HelpContext::cmdSave)}));
     EXPECT_EQ(d.txtMonitorTime->text(), "5");
 }
 
@@ -511,19 +523,21 @@ TEST_F(frmSetupTest, HelpWithoutTheHelpBookGivesTheMessage)
     dialog().cmdHelp->click();
     qputenv("ZARVANE_DATA_DIR", ZARVANE_SOURCE_DIR "/resources");
     ASSERT_EQ(helpMessages.size(), 1);
-    EXPECT_TRUE(helpMessages[0].startsWith("The file " + empty.path() + "/help/index.html does not exist."));
+    EXPECT_TRUE(helpMessages[0].startsWith("The file " + empty.path() +
+                                           "/help/index.html does not exist."));
 }
 
 // Symbols checked against a symbol page served on 127.0.0.1: a page that names a symbol BAD
 // as unknown.
 class SymbolCheck : public frmSetupTest
 {
-protected:
+  protected:
     SymbolCheck()
     {
         server.Get("/quote", [](const httplib::Request& req, httplib::Response& res) {
             const bool known = req.get_param_value("s") != "BAD";
-            res.set_content(known ? "<html>quote</html>" : "<html>Unknown symbol</html>", "text/html");
+            res.set_content(known ? "<html>quote</html>" : "<html>Unknown symbol</html>",
+                            "text/html");
         });
         server.set_keep_alive_max_count(1); // so that stopping waits for no idle connection
         const int port = server.bind_to_any_port("127.0.0.1");
@@ -573,7 +587,8 @@ TEST_F(SymbolCheck, RejectedSymbolKeepsTheStoredSymbols)
     d.cmdSave->click();
     EXPECT_EQ(messages, QStringList{"Symbol BAD is invalid"});
     EXPECT_EQ(d.focusWidget(), d.txtSymbol[2]);
-    EXPECT_EQ(settings.NewsSources[1].Symbols, (QList<QByteArray>{"IBM", "", "T", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(settings.NewsSources[1].Symbols,
+              (QList<QByteArray>{"IBM", "", "T", "", "", "", "", "", "", ""}));
     EXPECT_EQ(restart.size(), 0);
     EXPECT_TRUE(d.SymbolsChanged);
 }
