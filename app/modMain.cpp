@@ -3,7 +3,9 @@
 #include "Version.h"
 #include "app/ShowError.h"
 #include "app/ShutdownSignals.h"
+#include "app/frmMain.h"
 #include "platform/SingleInstance.h"
+#include "shell/frmTicker.h"
 
 #include <QWidget>
 
@@ -38,13 +40,14 @@ QByteArray DistributionCodeFromCommandLine(const QStringList& arguments)
     return code.leftJustified(10, ' ', true);
 }
 
-bool ExitApplication(Settings& settings)
+bool ExitApplication(Settings& settings, frmMain& main)
 {
     try {
+        if (main.Ticker())
+            main.Ticker()->RemoveAppBar();
         setClosing(true);
         SaveSettings(settings);
-        for (QWidget* window : QApplication::topLevelWidgets())
-            window->close();
+        main.UnloadForms();
         QCoreApplication::quit();
     } catch (const ProgramError& error) {
         ShowError(QString(), &error);
@@ -62,19 +65,27 @@ int RunProgram(ZarvaneApplication& app)
     }
     Settings settings;
     settings.DistributionCode = code;
+    frmMain main(settings);
     try {
-        LoadSettings(settings);
+        main.Form_Load();
     } catch (const ProgramError& error) {
         ShowError(QString(), &error);
-        return 1;
+        // Without its settings the program has nothing to show: a store it cannot read is left
+        // as it is.
+        if (!main.Ticker())
+            return 1;
     }
 
-    ShutdownSignals shutdown;
-    QObject::connect(&shutdown, &ShutdownSignals::Terminate, [&settings] { ExitApplication(settings); });
-    // The session manager may end the process after this request: save while we still can.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, [&settings] {
+    const auto exit = [&settings, &main] {
         if (!Closing())
-            ExitApplication(settings);
+            ExitApplication(settings, main);
+    };
+    QObject::connect(&main, &frmMain::ExitRequested, &main, [&settings, &main] {
+        ExitApplication(settings, main);
     });
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::Terminate, &main, exit);
+    // The session manager may end the process after this request: save while we still can.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, exit);
     return app.exec();
 }

@@ -17,9 +17,12 @@ public:
 // The command line (the arguments after the program's path) as the 10-character code.
 QByteArray DistributionCodeFromCommandLine(const QStringList& arguments);
 
-// The orderly shutdown: sets Closing, saves the settings, closes the windows and quits. An error
-// is reported with ShowError and leaves the program running. Always returns false.
-bool ExitApplication(Settings& settings);
+class frmMain;
+
+// The orderly shutdown: withdraws the ticker's band, sets Closing, saves the settings, unloads
+// the forms and quits. An error is reported with ShowError and leaves the program running.
+// Always returns false.
+bool ExitApplication(Settings& settings, frmMain& main);
 
 // The start sequence and the event loop; returns the process's exit code.
 int RunProgram(ZarvaneApplication& app);

@@ -119,6 +119,14 @@ QByteArray cRegistry::Value()
     return Scramble(keyValue_, AsText(*stored));
 }
 
+void cRegistry::RaiseSetFailed(const QByteArray& stored) const
+{
+    // A scrambled text never reaches a message or a log: it would show what it hides.
+    const QByteArray shown = keyValue_.isEmpty() ? stored : QByteArray("(scrambled)");
+    Raise("Failed to set registry value Key: '" + QByteArray::number(classKey_) + "',Section: '" +
+          sectionKey_ + "',Key: '" + valueKey_ + "' to value: '" + shown + "'");
+}
+
 void cRegistry::setValue(const QByteArray& value)
 {
     const QByteArray s = Scramble(keyValue_, value);
@@ -127,8 +135,7 @@ void cRegistry::setValue(const QByteArray& value)
         try {
             RegistryStore::Current().CreateKey(classKey_, sectionKey_);
         } catch (const ProgramError&) {
-            Raise("Failed to set registry value Key: '" + QByteArray::number(classKey_) +
-                  "',Section: '" + sectionKey_ + "',Key: '" + valueKey_ + "' to value: '" + s + "'");
+            RaiseSetFailed(s);
         }
     }
     switch (valueType_) {
@@ -138,8 +145,7 @@ void cRegistry::setValue(const QByteArray& value)
         const qint32 type = keyValue_.isEmpty() && ExpandableText(s) ? REG_EXPAND_SZ : REG_SZ;
         if (runKey) {
             if (!WriteAutostartEntry(valueKey_, s))
-                Raise("Failed to set registry value Key: '" + QByteArray::number(classKey_) +
-                      "',Section: '" + sectionKey_ + "',Key: '" + valueKey_ + "' to value: '" + s + "'");
+                RaiseSetFailed(s);
         } else {
             RegistryStore::Current().Write(classKey_, sectionKey_, valueKey_, {type, s});
         }

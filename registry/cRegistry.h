@@ -52,6 +52,8 @@ public:
     bool EnumerateSections(QList<QByteArray>& sections, int& sectionCount) const;
 
 private:
+    [[noreturn]] void RaiseSetFailed(const QByteArray& stored) const;
+
     qint32 classKey_ = 0;
     QByteArray sectionKey_;
     QByteArray valueKey_;

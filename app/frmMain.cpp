@@ -1,0 +1,155 @@
+#include "app/frmMain.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "news/frmGetNews.h"
+#include "setup/frmSetup.h"
+#include "shell/frmSplash.h"
+#include "shell/frmSysTray.h"
+#include "shell/frmTicker.h"
+#include "ticker/Ticker.h"
+#include "update/UpdateStep.h"
+#include "update/frmMessage.h"
+
+#include <quessel/Timer.h>
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+const QString kDownloading = QStringLiteral("Downloading from internet");
+const QString kWaiting = QStringLiteral("Waiting for internet connection");
+
+bool Online()
+{
+    qint32 flags = 0;
+    QByteArray name;
+    return IsConnected(flags, name);
+}
+} // namespace
+
+frmMain::frmMain(Settings& settings, QObject* parent) : QObject(parent), settings_(settings) {}
+
+frmMain::~frmMain()
+{
+    Form_Unload();
+}
+
+void frmMain::Form_Load()
+{
+    LoadSettings(settings_);
+
+    ticker_ = std::make_unique<frmTicker>(settings_);
+    ticker_->Ticker1().setCache(settings_.NewsCacheSize);
+    connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
+    connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+
+    frmSplash::Display();
+    sysTray_ = std::make_unique<frmSysTray>(*ticker_);
+
+    getNews_ = std::make_unique<frmGetNews>(settings_, ticker_->Ticker1());
+    update_ = std::make_unique<UpdateStep>(*getNews_, settings_);
+    connect(getNews_.get(), &frmGetNews::LayoutChanged, this, &frmMain::LayoutChanged);
+    connect(getNews_.get(), &frmGetNews::NewsArrived, ticker_.get(), [this] {
+        if (!ticker_->isVisible())
+            ticker_->ShowTicker();
+    });
+
+    Timer = TimerClass::Timer::create();
+    Timer->setEnabled(false);
+    Timer->setInterval(5000);
+    connect(Timer.get(), &TimerClass::Timer::Tick, this, &frmMain::Timer_Tick);
+
+    TimerUpdate = TimerClass::Timer::create();
+    connect(TimerUpdate.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerUpdate_Tick);
+
+    if (Online()) {
+        ticker_->Ticker1().setCaption(kDownloading);
+        StartUpdateStep();
+    } else {
+        ticker_->Ticker1().setCaption(kWaiting);
+        TimerBox = TimerClass::Timer::create();
+        connect(TimerBox.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerBox_Tick);
+        TimerBox->setInterval(settings_.MonitorMinutes * minuteMs_);
+        TimerBox->setEnabled(true);
+    }
+}
+
+void frmMain::StartUpdateStep()
+{
+    TimerUpdate->setEnabled(true);
+    TimerUpdate->setInterval(500);
+    update_->ProcessUpdate();
+}
+
+void frmMain::TimerBox_Tick()
+{
+    if (!Online())
+        return;
+    ticker_->Ticker1().ResetText();
+    ticker_->Ticker1().setCaption(kDownloading);
+    TimerBox->setEnabled(false);
+    StartUpdateStep();
+}
+
+void frmMain::TimerUpdate_Tick()
+{
+    if (getNews_->UpdateDone) {
+        Timer->setEnabled(true);
+        TimerUpdate->setEnabled(false);
+    }
+    // ProcessUpdate clears the flag itself and may set it again for a further round, so it is
+    // not cleared here.
+    if (getNews_->ProcessMeAgain)
+        update_->ProcessUpdate();
+}
+
+void frmMain::Timer_Tick()
+{
+    Timer->setInterval(settings_.MonitorMinutes * minuteMs_);
+    getNews_->ProcessWeb();
+}
+
+void frmMain::LayoutChanged()
+{
+    Timer->setInterval(0);
+    ShowSetup();
+}
+
+void frmMain::ShowSetup()
+{
+    if (!setup_) {
+        setup_ = new frmSetup(settings_, *getNews_, ticker_->Ticker1());
+        setup_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(setup_, &frmSetup::NewsTimerRestart, this,
+                [this](int interval) { Timer->setInterval(interval); });
+    }
+    setup_->show();
+    setup_->raise();
+    setup_->activateWindow();
+}
+
+void frmMain::UnloadForms()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
+    if (getNews_)
+        getNews_->Unload();
+    if (sysTray_)
+        sysTray_->Tray1().Show(false);
+    Form_Unload();
+}
+
+void frmMain::Form_Unload()
+{
+    // Nothing may stop the shutdown from here on.
+    try {
+        for (auto* timer : {&Timer, &TimerBox, &TimerUpdate}) {
+            if (*timer) {
+                (*timer)->setEnabled(false);
+                timer->reset();
+            }
+        }
+    } catch (...) {
+    }
+}

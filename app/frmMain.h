@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+struct Settings;
+class frmTicker;
+class frmGetNews;
+class frmSysTray;
+class frmSetup;
+class UpdateStep;
+namespace TimerClass {
+class Timer;
+}
+
+// The hidden start object: it loads the windows, owns the schedule of the update step and the
+// news cycles, and is the last thing unloaded at shutdown.
+class frmMain : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(Settings& settings, QObject* parent = nullptr);
+    ~frmMain() override;
+
+    // The start sequence from the settings load on (the command line and the single-instance
+    // rule come before it).
+    void Form_Load();
+    // Closes every window, cancels the transfers and stops the timers; the forms themselves go
+    // when the event loop has ended.
+    void UnloadForms();
+    // Stops and releases the timers; nothing here may fail the shutdown.
+    void Form_Unload();
+
+    // Milliseconds in one of the settings' minutes; tests shorten it.
+    void setMinuteMs(int ms) { minuteMs_ = ms; }
+
+    frmTicker* Ticker() const { return ticker_.get(); }
+    frmGetNews* GetNews() const { return getNews_.get(); }
+    UpdateStep* Update() const { return update_.get(); }
+    TimerClass::Timer* NewsTimer() const { return Timer.get(); }
+    TimerClass::Timer* UpdatePollTimer() const { return TimerUpdate.get(); }
+    TimerClass::Timer* ConnectionWatchTimer() const { return TimerBox.get(); }
+
+    // Opens the settings dialog, creating it when it is not open.
+    void ShowSetup();
+
+signals:
+    // The user or the desktop asked to end the program.
+    void ExitRequested();
+
+private:
+    void Timer_Tick();
+    void TimerBox_Tick();
+    void TimerUpdate_Tick();
+    void StartUpdateStep();
+    void LayoutChanged();
+
+    Settings& settings_;
+    int minuteMs_ = 60000;
+    std::unique_ptr<frmTicker> ticker_;
+    std::unique_ptr<frmGetNews> getNews_;
+    std::unique_ptr<UpdateStep> update_;
+    std::unique_ptr<frmSysTray> sysTray_;
+    QPointer<frmSetup> setup_;
+    std::shared_ptr<TimerClass::Timer> Timer;
+    std::shared_ptr<TimerClass::Timer> TimerBox;
+    std::shared_ptr<TimerClass::Timer> TimerUpdate;
+};

@@ -1,0 +1,115 @@
+#include "Desktop.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace Desktop {
+
+QString Run(const QString& program, const QStringList& args, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+static QList<quint32> WindowIds(const QString& text)
+{
+    QList<quint32> ids;
+    static const QRegularExpression hex("0x[0-9a-fA-F]+");
+    for (auto it = hex.globalMatch(text); it.hasNext();)
+        ids << it.next().captured().toUInt(nullptr, 16);
+    return ids;
+}
+
+QList<quint32> WindowsOfPid(qint64 pid)
+{
+    QList<quint32> result;
+    const QString list = Run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    for (quint32 id : WindowIds(list.section('#', 1))) {
+        const QList<qint64> pids = CardinalList(id, "_NET_WM_PID");
+        if (!pids.isEmpty() && pids.first() == pid)
+            result << id;
+    }
+    return result;
+}
+
+QString Property(quint32 window, const QString& name)
+{
+    const QString out =
+        Run("xprop", {"-id", QString::number(window), name}).trimmed();
+    const int eq = out.indexOf(QRegularExpression("[=:]"));
+    if (out.contains("not found") || out.contains("no such atom") || eq < 0)
+        return {};
+    return out.mid(eq + 1).trimmed();
+}
+
+QList<qint64> CardinalList(quint32 window, const QString& name)
+{
+    QList<qint64> values;
+    for (const QString& part : Property(window, name).split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 v = part.trimmed().toLongLong(&ok, 0);
+        if (ok)
+            values << v;
+    }
+    return values;
+}
+
+static int Field(const QString& info, const QString& label)
+{
+    static const QRegularExpression number("-?\\d+");
+    const int at = info.indexOf(label);
+    if (at < 0)
+        return 0;
+    return number.match(info, at + label.size()).captured().toInt();
+}
+
+std::optional<QRect> Geometry(quint32 window)
+{
+    const QString info = Run("xwininfo", {"-id", QString::number(window)});
+    if (info.isEmpty())
+        return std::nullopt;
+    return QRect(Field(info, "Absolute upper-left X:"), Field(info, "Absolute upper-left Y:"),
+                 Field(info, "Width:"), Field(info, "Height:"));
+}
+
+bool IsViewable(quint32 window)
+{
+    return Run("xwininfo", {"-id", QString::number(window)}).contains("IsViewable");
+}
+
+QImage Screenshot()
+{
+    QProcess p;
+    p.start("import", {"-window", "root", "png:-"});
+    if (!p.waitForFinished(15000))
+        return {};
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+void Click(int x, int y, int button)
+{
+    Run("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+    QThread::msleep(150);
+    Run("xdotool", {"click", QString::number(button)});
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+} // namespace Desktop
