@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,9 +54,18 @@ QLineEdit* DigitsBox(QWidget* parent, int maxLength)
     return box;
 }
 
+// The boxes edit stored bytes, one a character, so that they come back unchanged.
 QByteArray Bytes(const QLineEdit* box)
 {
     return box->text().toLatin1();
+}
+
+// A source's name as shown: UTF-8 where the bytes are valid UTF-8, else one byte a character.
+QString Shown(const QByteArray& name)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(name);
+    return utf8.hasError() ? QString::fromLatin1(name) : text;
 }
 
 } // namespace
@@ -271,7 +281,7 @@ void frmSetup::FillDialog()
         for (int i = 1; i <= count; ++i) {
             const NewsSource& source = settings_.NewsSources[i];
             QRadioButton* button = i == 1 ? first : addSourceOption();
-            button->setText(QString::fromLatin1(source.Name));
+            button->setText(Shown(source.Name));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
         }

@@ -83,7 +83,7 @@ class frmSetupTest : public ::testing::Test
     {
         settings.NewsSources = {
             NewsSource{}, Source("01", "Alpha", "http://127.0.0.1:9/?s=##,", {"IBM", "", "T"}),
-            Source("02", "Beta", ""), Source("03", "Gamma", "http://127.0.0.1:9/?s=##,")};
+            Source("02", "Beta", ""), Source("03", "G\xe4mma", "http://127.0.0.1:9/?s=##,")};
         settings.NewsSourceCount = 3;
         settings.SelectedSource = 1;
         settings.SelectedSourceId = "01";
@@ -181,7 +181,7 @@ TEST_F(frmSetupTest, FillsEveryControlFromTheSettings)
     ASSERT_EQ(d.optNews.size(), 3);
     EXPECT_EQ(d.optNews[0]->text(), "Alpha");
     EXPECT_EQ(d.optNews[1]->text(), "Beta");
-    EXPECT_EQ(d.optNews[2]->text(), "Gamma");
+    EXPECT_EQ(d.optNews[2]->text(), QString::fromLatin1("G\xe4mma")); // not UTF-8
     for (int i = 1; i < d.optNews.size(); ++i) {
         EXPECT_EQ(d.optNews[i]->x(), d.optNews[0]->x());
         EXPECT_GT(d.optNews[i]->y(), d.optNews[i - 1]->y() + d.optNews[i - 1]->height() - 1);
@@ -234,13 +234,13 @@ TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonThatKeepsTheStoredChoice)
 
 TEST_F(frmSetupTest, OneSourceWithoutSymbolPageHidesTheFramework)
 {
-    settings.NewsSources = {NewsSource{}, Source("02", "Beta", "")};
+    settings.NewsSources = {NewsSource{}, Source("02", "B\xc3\xa9ta", "")};
     settings.NewsSourceCount = 1;
     settings.SelectedSourceId = "02";
     frmSetup& d = dialog();
     showActive();
     ASSERT_EQ(d.optNews.size(), 1);
-    EXPECT_EQ(d.optNews[0]->text(), "Beta");
+    EXPECT_EQ(d.optNews[0]->text(), QString::fromUtf8("B\xc3\xa9ta"));
     EXPECT_FALSE(d.frmFramework->isVisible());
 }
 
