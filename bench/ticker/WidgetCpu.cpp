@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -23,6 +25,39 @@ void Wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The floor of the toolkit's own repaint path: an empty opaque strip of the same size that a
+// plain timer scrolls one pixel every 16 ms, painting only the uncovered column.
+class BareStrip : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter(this).fillRect(event->rect(), (++frames_ & 8) ? Qt::darkGreen : Qt::black);
+    }
+
+private:
+    int frames_ = 0;
+};
+
+double BareStripPercent(int ms)
+{
+    BareStrip strip;
+    strip.setAttribute(Qt::WA_OpaquePaintEvent);
+    strip.setWindowFlags(Qt::FramelessWindowHint);
+    strip.setGeometry(0, 1080 - 35, 1920, 35);
+    strip.show();
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &strip, [&strip] { strip.scroll(-1, 0); });
+    timer.start(16);
+    Wait(1000);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = CpuSeconds();
+    Wait(ms);
+    return 100.0 * (CpuSeconds() - cpu) / (double(wall.nsecsElapsed()) / 1e9);
 }
 
 struct Figure
@@ -83,5 +118,9 @@ int main(int argc, char** argv)
     const Figure stopped = Measure(ticker, 5000);
     std::printf("widget shown and stopped, 5 s: %.2f%% of one core (moved %.0f px)\n",
                 stopped.cpuPercent, stopped.pixelsMoved);
+    ticker.hide();
+
+    std::printf("reference: bare 1920x35 widget scrolled 1 px every 16 ms by a QTimer, 10 s: "
+                "%.2f%% of one core\n", BareStripPercent(10000));
     return 0;
 }
