@@ -438,7 +438,8 @@ void frmSetup::cmdHelp_Click()
 
 void frmSetup::reject()
 {
-    if (Changed &&
+    // A shutdown closes every window; it asks nothing.
+    if (Changed && !Closing() &&
         ask(QStringLiteral("You have made changes\nDo you want to exit?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
         return;

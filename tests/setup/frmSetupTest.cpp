@@ -460,6 +460,18 @@ TEST_F(frmSetupTest, CloseBoxAsksLikeExit)
     EXPECT_EQ(messages.size(), 2);
 }
 
+TEST_F(frmSetupTest, ShutdownClosesWithoutAsking)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.txtMonitorTime->setText("8");
+    setClosing(true);
+    d.close();
+    setClosing(false);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(frmSetupTest, ReopeningFillsAgainWithOneButtonPerSource)
 {
     frmSetup& d = dialog();
