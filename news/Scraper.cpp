@@ -5,16 +5,33 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Tokens = QList<QByteArray>;
 
+// Eight bytes at a time: a byte gets 0x20 cleared when it is an ASCII lower-case letter.
 QByteArray asciiUpper(const QByteArray& text)
 {
+    constexpr quint64 Ones = 0x0101010101010101ull;
     QByteArray upper(text.size(), Qt::Uninitialized);
     const char* in = text.constData();
     char* out = upper.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        quint64 x;
+        std::memcpy(&x, in + i, 8);
+        const quint64 low7 = x & (0x7F * Ones);
+        const quint64 atLeastA = low7 + (0x80 - 'a') * Ones;
+        const quint64 aboveZ = low7 + (0x80 - 'z' - 1) * Ones;
+        const quint64 lower = atLeastA & ~aboveZ & ~x & (0x80 * Ones);
+        x ^= lower >> 2;
+        std::memcpy(out + i, &x, 8);
+    }
+    for (; i < text.size(); ++i) {
         const char c = in[i];
         out[i] = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
     }
@@ -49,6 +66,36 @@ std::array<Tokens, 7> splitParts(const QByteArray& markers)
     return parts;
 }
 
+// First occurrence of a token (not empty, not longer than the text) or 0. Sixteen places at a
+// time are tested for the token's first and last byte together, so markup-dense pages with a
+// "<" every few bytes still leave few candidates to compare in full.
+const char* findToken(const char* begin, const char* end, const QByteArray& token)
+{
+    const qsizetype n = token.size();
+    const char* const last = end - n; // the last place the token can start
+    const char* p = begin;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(token[0]);
+    const __m128i final = _mm_set1_epi8(token[n - 1]);
+    for (; p + 16 <= last + 1; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(p + bit + 1, token.constData() + 1, size_t(n - 1)) == 0)
+                return p + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; p <= last; ++p) {
+        if (*p == token[0] && std::memcmp(p + 1, token.constData() + 1, size_t(n - 1)) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
 // A window of the upper-case page with 1-based positions; 0 means not found.
 struct Text
 {
@@ -63,8 +110,10 @@ struct Text
             return 0;
         if (token.isEmpty())
             return from;
-        const void* hit = memmem(data + from - 1, size_t(size - from + 1), token.constData(), size_t(token.size()));
-        return hit ? static_cast<const char*>(hit) - data + 1 : 0;
+        if (token.size() > size - from + 1)
+            return 0;
+        const char* hit = findToken(data + from - 1, data + size, token);
+        return hit ? hit - data + 1 : 0;
     }
 };
 
@@ -101,12 +150,11 @@ QByteArray trimBlanks(const QByteArray& text)
     return text.mid(first, last - first);
 }
 
-QByteArray resolveLink(const QByteArray& link, const QByteArray& pageUrl)
+// Non-ASCII bytes in an address are UTF-8 and come out percent-encoded, as browsers send them.
+QByteArray resolveLink(const QByteArray& link, const QUrl& base)
 {
-    if (link.isEmpty() || asciiUpper(link.left(4)) == "HTTP")
+    if (link.isEmpty() || link.left(4).toUpper() == "HTTP")
         return link;
-    // Non-ASCII bytes in an address are UTF-8 and come out percent-encoded, as browsers send them.
-    const QUrl base = QUrl::fromEncoded(pageUrl.trimmed(), QUrl::TolerantMode);
     return base.resolved(QUrl::fromEncoded(link, QUrl::TolerantMode)).toEncoded();
 }
 
@@ -175,7 +223,7 @@ public:
     QByteArray raw(const Span& item) const { return page_.mid(item.start - 1, item.length); }
 
     // Cuts one item into headline and link; false when its link markers are missing.
-    bool cut(const Span& item, const QByteArray& pageUrl, Delivery& delivery) const
+    bool cut(const Span& item, const QUrl& pageUrl, Delivery& delivery) const
     {
         const Text upperItem{upper_.constData() + item.start - 1, item.length};
         qsizetype q = 1, m5pos = 0, m5len = 0;
@@ -227,6 +275,7 @@ ScrapeResult Scrape(const QByteArray& page, const QByteArray& markers, const QBy
     }
     const std::array<Tokens, 7> parts = splitParts(markers);
     const Cutter cutter(page, parts);
+    const QUrl base = QUrl::fromEncoded(pageUrl.trimmed(), QUrl::TolerantMode);
 
     QList<Span> items;
     if (!cutter.collect(items)) {
@@ -244,7 +293,7 @@ ScrapeResult Scrape(const QByteArray& page, const QByteArray& markers, const QBy
     }
     for (qsizetype i = firstOld - 1; i >= 0; --i) {
         Delivery delivery;
-        if (!cutter.cut(items[i], pageUrl, delivery)) {
+        if (!cutter.cut(items[i], base, delivery)) {
             result.Outcome = ScrapeOutcome::LayoutChanged;
             return result;
         }

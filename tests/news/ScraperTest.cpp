@@ -212,3 +212,26 @@ TEST(ScraperLayout, EmptyTokensMatchWhereTheSearchStarts)
     const QByteArray markers = QByteArray(Markers).replace("~~<li>||~~", "~~||<li>||~~");
     EXPECT_EQ(headlines(Scrape(listPage({A, B}), markers, {}, PageUrl)), (QList<QByteArray>{"Bravo", "Alpha"}));
 }
+
+TEST(ScraperLayout, OnlyAsciiLettersIgnoreCase)
+{
+    struct Case
+    {
+        QByteArray inPage;
+        QByteArray inMarker;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"news", "NEWS", true},   {"NeWs", "nEwS", true},     {"az", "AZ", true},
+        {"`", "@", false},        {"{", "[", false},          {"@", "`", false},
+        {"[", "{", false},        {"\xE1", "\xC1", false},    {"\xC1", "\xE1", false},
+        {"\xFA", "\xDA", false},  {"\xDF", "\xFF", false},    {"\x7B\x60", "\x5B\x40", false},
+    };
+    for (const Case& c : cases) {
+        // Long enough that the list start lies in the part that is upper-cased eight bytes at a time.
+        const QByteArray page = QByteArray(37, '.') + "<ul class=\"" + c.inPage + "\"><li><a href=\"/a\">A</a></li></ul>";
+        const QByteArray markers = QByteArray(Markers).replace("news", c.inMarker);
+        const ScrapeResult result = Scrape(page, markers, {}, PageUrl);
+        EXPECT_EQ(result.Outcome == ScrapeOutcome::Normal, c.matches) << c.inPage.toHex().constData();
+    }
+}

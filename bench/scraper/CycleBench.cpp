@@ -1,0 +1,88 @@
+// One whole news cycle against a local server: from the timer's tick (ProcessWeb) to the last
+// headline handed to the ticker, on a 200 KB page whose items are all new.
+
+#include "news/frmGetNews.h"
+
+#include "app/CommonRoutines.h"
+#include "app/Settings.h"
+#include "common/TestHttpServer.h"
+#include "ticker/Ticker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+const QByteArray Markers = R"(<ul class="news">||~~</li></ul>||~~<li>||~~</a>||~~</li>||~~href=||"||~~">||~~)";
+
+QByteArray listingPage(int items, qsizetype bytes)
+{
+    QByteArray page = "<html><head><meta charset=\"utf-8\"></head><body><ul class=\"news\">";
+    const qsizetype teaser = bytes / items - 120;
+    for (int i = 0; i < items; ++i) {
+        page += "<li><a href=\"/story/" + QByteArray::number(i) + "\">Z\xC3\xBCrich company " + QByteArray::number(i)
+            + " &amp; partners</a><p>" + QByteArray(teaser, 'x') + "</p></li>";
+    }
+    return page + "</ul></body></html>";
+}
+
+void BM_NewsCycle(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    TestHttpServer server;
+    server.serve("/list", listingPage(items, 200 * 1024), "text/html; charset=utf-8");
+    server.start();
+    SetConnectionTestForTesting([] { return true; });
+
+    Settings settings;
+    NewsSource source;
+    source.Id = "01";
+    source.PageUrl = server.url("/list");
+    source.PageMarkers = Markers;
+    SizeSymbols(source);
+    settings.NewsSources.append(source);
+    settings.NewsSourceCount = 1;
+    settings.SelectedSource = 1;
+    settings.MakeVisible = false;
+
+    Ticker ticker;
+    ticker.setCache(qint16(items + 1));
+    frmGetNews form(settings, ticker);
+    QElapsedTimer clock;
+    qint64 lastCaption = 0;
+    int captions = 0;
+    QObject::connect(&ticker, &Ticker::PropertyChanged, [&](const QString& name) {
+        if (name == QLatin1String("Caption")) {
+            lastCaption = clock.nsecsElapsed();
+            ++captions;
+        }
+    });
+
+    for (auto _ : state) {
+        form.LastNews.clear();
+        captions = 0;
+        clock.start();
+        form.ProcessWeb();
+        if (captions != items)
+            state.SkipWithError("the cycle did not deliver every headline");
+        state.SetIterationTime(double(lastCaption) / 1e9);
+    }
+    SetConnectionTestForTesting(nullptr);
+    state.counters["headlines"] = items;
+}
+
+} // namespace
+
+BENCHMARK(BM_NewsCycle)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Zarvane");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
