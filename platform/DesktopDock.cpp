@@ -3,6 +3,7 @@
 #include "platform/X11Dock.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -15,9 +16,17 @@ public:
     bool Reserves() const override { return false; }
     void PrepareWindow(QWidget&) override {}
     QRect FreeArea(const QWidget&, const QRect& screen) const override { return screen; }
+    void Place(QWidget& window, const QRect& rect) override;
     void SetStrut(QWidget&, Edge, const QRect&) override {}
     void ClearStrut(QWidget&) override {}
 };
+
+void NoDock::Place(QWidget& window, const QRect& rect)
+{
+    const qreal ratio = window.devicePixelRatioF();
+    window.setGeometry(QRect(qRound(rect.x() / ratio), qRound(rect.y() / ratio),
+                             qRound(rect.width() / ratio), qRound(rect.height() / ratio)));
+}
 
 } // namespace
 

@@ -31,6 +31,10 @@ public:
     // counted, so docking again does not push the strip by its own height.
     virtual QRect FreeArea(const QWidget& window, const QRect& screen) const = 0;
 
+    // Moves the window to `rect` (device pixels) and tells the window manager so even when
+    // the toolkit believes it is there already.
+    virtual void Place(QWidget& window, const QRect& rect) = 0;
+
     // Reserves the band that `band` covers at `edge`, from the root window's edge up to it.
     virtual void SetStrut(QWidget& window, Edge edge, const QRect& band) = 0;
     virtual void ClearStrut(QWidget& window) = 0;

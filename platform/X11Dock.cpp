@@ -133,6 +133,22 @@ QRect X11Dock::FreeArea(const QWidget& window, const QRect& screen) const
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+void X11Dock::Place(QWidget& window, const QRect& rect)
+{
+    const qreal ratio = window.devicePixelRatioF();
+    window.setGeometry(QRect(qRound(rect.x() / ratio), qRound(rect.y() / ratio),
+                             qRound(rect.width() / ratio), qRound(rect.height() / ratio)));
+    // Qt skips a move to where it last heard the window was; the window manager's word on
+    // that may be stale while it lays out the desktop, so the request always goes out.
+    const uint32_t values[] = {uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()),
+                               uint32_t(rect.height())};
+    xcb_configure_window(connection_, uint32_t(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection_);
+}
+
 void X11Dock::SetStrut(QWidget& window, Edge edge, const QRect& band)
 {
     uint32_t partial[12] = {};

@@ -20,6 +20,7 @@ public:
     bool Reserves() const override;
     void PrepareWindow(QWidget& window) override;
     QRect FreeArea(const QWidget& window, const QRect& screen) const override;
+    void Place(QWidget& window, const QRect& rect) override;
     void SetStrut(QWidget& window, Edge edge, const QRect& band) override;
     void ClearStrut(QWidget& window) override;
 

@@ -40,12 +40,6 @@ QRect ToDevice(const QRect& logical, qreal ratio)
                  qRound(logical.width() * ratio), qRound(logical.height() * ratio));
 }
 
-QRect ToLogical(const QRect& device, qreal ratio)
-{
-    return QRect(qRound(device.x() / ratio), qRound(device.y() / ratio),
-                 qRound(device.width() / ratio), qRound(device.height() / ratio));
-}
-
 } // namespace
 
 frmTicker::frmTicker(Settings& settings, QWidget* parent)
@@ -130,15 +124,18 @@ void frmTicker::DimensionAppBar()
 
 void frmTicker::PlaceBand()
 {
-    RemoveAppBar();
     barHeightPx_ = height();
-    if ((dockEdge_ != DockTop && dockEdge_ != DockBottom) || !screen_)
-        return; // a floating strip stays where it was dropped
+    if ((dockEdge_ != DockTop && dockEdge_ != DockBottom) || !screen_) {
+        RemoveAppBar(); // a floating strip stays where it was dropped, with no band
+        return;
+    }
+    // The new band replaces the old one in one step: clearing it first would make the window
+    // manager lay out the desktop twice, and it may put the strip back while doing so.
     const qreal ratio = screen_->devicePixelRatio();
     const QRect screenPx = ToDevice(screen_->geometry(), ratio);
     const QRect freePx = dock_->FreeArea(*this, screenPx);
     const QRect bandPx = DockedBand(dockEdge_, screenPx, freePx, qRound(barHeightPx_ * ratio));
-    setGeometry(ToLogical(bandPx, ratio));
+    dock_->Place(*this, bandPx);
     dock_->SetStrut(*this, dockEdge_ == DockTop ? DesktopDock::Edge::Top : DesktopDock::Edge::Bottom,
                     bandPx);
     qCDebug(lcShell) << "docked at" << dockEdge_ << "band" << bandPx << "free" << freePx;

@@ -4,9 +4,16 @@
 #include "app/ShowError.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
+#include "shell/frmSysTray.h"
 #include "ticker/Ticker.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -132,6 +139,20 @@ public:
         xcb_map_window(connection_, panel);
         xcb_flush(connection_);
         return panel;
+    }
+    // What a window manager sends when the user closes a window.
+    void RequestClose(uint32_t window)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = Atom("WM_PROTOCOLS");
+        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
     }
     void Destroy(uint32_t window)
     {
@@ -312,6 +333,66 @@ TEST_F(DockX11, AFloatingStripStaysPutOnAScreenChange)
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(x.Geometry(id), floating);
     EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
+}
+
+TEST_F(DockX11, ACloseRequestFromTheWindowManagerAsksToExit)
+{
+    QSignalSpy exit(window.get(), &frmTicker::ExitRequested);
+    x.RequestClose(id);
+    EXPECT_TRUE(WaitFor([&] { return exit.count() == 1; }));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(exit.count(), 1);
+    EXPECT_TRUE(x.Mapped(id)); // the shutdown, not the request, takes the window away
+}
+
+// Clicks with the real pointer, as the user would.
+void Click(QPoint at, int button)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"),
+                       QString::number(button)});
+}
+
+TEST_F(DockX11, TheTrayIconSitsInTheTrayPanelAndItsClicksWork)
+{
+    frmSysTray host(*window);
+    Tray& tray = host.Tray1();
+    ASSERT_TRUE(WaitFor([&] { return trayerRect.contains(tray.Icon().geometry().center()); }))
+        << "icon at " << tray.Icon().geometry().x() << "," << tray.Icon().geometry().y();
+    // The tray panel lays its icons out again as they arrive: wait until the place holds.
+    QRect place = tray.Icon().geometry();
+    for (int steady = 0; steady < 5;) {
+        WaitFor([] { return false; }, 100);
+        steady = tray.Icon().geometry() == place ? steady + 1 : 0;
+        place = tray.Icon().geometry();
+    }
+    const QPoint icon = place.center();
+
+    Click(icon, 1);
+    EXPECT_TRUE(WaitFor([&] { return !x.Mapped(id); }));
+    EXPECT_FALSE(window->Ticker1().Moving());
+    WaitFor([] { return false; }, 300);
+    Click(icon, 1);
+    EXPECT_TRUE(WaitFor([&] { return x.Mapped(id); }));
+    EXPECT_TRUE(window->Ticker1().Moving());
+
+    // The right button opens the menu; Escape leaves it without effect.
+    WaitFor([] { return false; }, 300);
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                shown.append(a->text());
+            menu->close();
+        }
+    });
+    poll.start(50);
+    Click(icon, 3);
+    EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.value(0), QStringLiteral("&Pause Ticker"));
+    EXPECT_TRUE(x.Mapped(id));
 }
 
 } // namespace
