@@ -196,6 +196,47 @@ TEST_F(TickerWidgetTest, MouseEventsAreRelativeToTheTextBoxOrTheStrip)
     EXPECT_EQ(downs.count(), 2);
 }
 
+TEST_F(TickerWidgetTest, KeysRaiseKeyPressAndKeyUpButNeverKeyDown)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int ascii; // -1: no KeyPress
+        qint16 keyCode;
+        qint16 shift;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 'a', 65, 0},
+        {Qt::Key_A, Qt::ShiftModifier, 'A', 65, 1},
+        {Qt::Key_Return, Qt::NoModifier, 13, 13, 0},
+        {Qt::Key_F5, Qt::ControlModifier, -1, 0x74, 2},
+    };
+    int downs = 0;
+    QObject::connect(&ticker, &Ticker::KeyDown, &ticker, [&](qint16&, qint16&) { ++downs; });
+    for (const Case& c : cases) {
+        int ascii = -1;
+        qint16 keyCode = -1, shift = -1;
+        auto press = QObject::connect(&ticker, &Ticker::KeyPress, &ticker,
+                                      [&](qint16& value) { ascii = value; });
+        auto up = QObject::connect(&ticker, &Ticker::KeyUp, &ticker, [&](qint16& code, qint16& s) {
+            keyCode = code;
+            shift = s;
+        });
+        const QString text = c.ascii > 0 ? QString(QChar(c.ascii)) : QString();
+        QKeyEvent pressEvent(QEvent::KeyPress, c.key, c.modifiers, text);
+        QKeyEvent releaseEvent(QEvent::KeyRelease, c.key, c.modifiers, text);
+        QApplication::sendEvent(&ticker, &pressEvent);
+        QApplication::sendEvent(&ticker, &releaseEvent);
+        QObject::disconnect(press);
+        QObject::disconnect(up);
+        EXPECT_EQ(ascii, c.ascii) << c.key;
+        EXPECT_EQ(keyCode, c.keyCode) << c.key;
+        EXPECT_EQ(shift, c.shift) << c.key;
+    }
+    EXPECT_EQ(downs, 0);
+}
+
 TEST_F(TickerWidgetTest, StartAndStop)
 {
     QSignalSpy resets(&ticker, &Ticker::Reset);
