@@ -61,11 +61,12 @@ void ShowPopupMenu(frmTicker& ticker, QWidget* owner)
         }
         if (owner)
             owner->activateWindow();
-        // The menu runs its own event loop; the owner may go away meanwhile.
-        QPointer<QWidget> guard(owner);
+        // The menu runs its own event loop; the windows may go away meanwhile.
+        const QPointer<QWidget> ownerAlive(owner);
+        const QPointer<frmTicker> tickerAlive(&ticker);
         if (QAction* action = menu.exec(QCursor::pos()))
             chosen = action->data().toInt();
-        if (owner && !guard)
+        if ((owner && !ownerAlive) || !tickerAlive)
             return;
     }
     RunPopupCommand(ticker, chosen);

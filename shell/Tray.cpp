@@ -3,6 +3,7 @@
 #include "ticker/PropertyBag.h"
 
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 constexpr int ResetIntervalMs = 15;
@@ -97,6 +98,8 @@ void Tray::Callback(quint32 message)
         return;
     busy_ = true;
     const bool left = message == LeftButtonDown;
+    // A handler may end the program and take this control with it.
+    const QPointer<Tray> self(this);
     if (eventMode_ == 0) {
         if (left)
             emit LeftClick();
@@ -106,7 +109,8 @@ void Tray::Callback(quint32 message)
         emit MouseClick(left ? 1 : 2);
     }
     // Started only now, so it cannot fire while the handler above still runs.
-    resetTimer_.start();
+    if (self)
+        resetTimer_.start();
 }
 
 void Tray::ResetTimer_Timer()

@@ -205,3 +205,24 @@ TEST_F(PopupCommands, TheChosenItemRunsItsCommand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PopupCommands, AWindowThatGoesAwayWhileTheMenuIsOpenTakesNoCommand)
+{
+    ticker->ShowTicker();
+    frmTicker& form = *ticker;
+    WhenMenuOpens([this](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        setClosing(true);
+        ticker.reset(); // the program ends while the menu is open
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("&Hide ticker"))
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    ShowPopupMenu(form, nullptr);
+    EXPECT_EQ(ticker, nullptr);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "ticker/PropertyBag.h"
 #include "ticker/Ticker.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,19 @@ TEST(frmSysTray, LeftClickTogglesTheTickerAndUnloadRemovesTheIcon)
 
     EXPECT_TRUE(tray.Icon().isVisible());
     host.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Tray, AHandlerThatEndsTheControlIsSafe)
+{
+    auto* tray = new Tray;
+    QObject::connect(tray, &Tray::RightClick, [tray] { delete tray; });
+    QPointer<Tray> alive(tray);
+    tray->Callback(Tray::RightButtonDown);
+    EXPECT_TRUE(alive.isNull());
 }
 
 } // namespace
