@@ -174,6 +174,23 @@ TEST_F(EngineTest, ThreeItemsChainLeftOfTheFirstAndMoveTogether)
     EXPECT_EQ(At(3), (Pos{74, 106}));
 }
 
+TEST_F(EngineTest, UnderDirectionOneNewItemsJoinTheFarLeftEnd)
+{
+    engine.setDirection(1);
+    engine.AddItem("a");
+    engine.AddItem("bb");
+    engine.AddItem("ccc");
+    EXPECT_EQ(At(5), (Pos{0, 32}));
+    EXPECT_EQ(At(4), (Pos{-57, -25}));
+    EXPECT_EQ(At(3), (Pos{-124, -92}));
+    EXPECT_EQ(engine.HeadSlot(), 5);
+    EXPECT_EQ(engine.TailSlot(), 3);
+    Ticks(3);
+    EXPECT_EQ(At(3), (Pos{-121, -89}));
+    // Off the strip at the left: not moved on screen until the text box reaches it.
+    EXPECT_EQ(engine.SlotItem(3).Shown, (Pos{-124, -92}));
+}
+
 TEST_F(EngineTest, OneItemReentersJustInsideTheEntryEdge)
 {
     engine.AddItem("abcd"); // 45 wide; 77 with its picture
