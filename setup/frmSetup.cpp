@@ -49,6 +49,7 @@ QLineEdit* DigitsBox(QWidget* parent, int maxLength)
 {
     auto* box = new QLineEdit(parent);
     box->setMaxLength(maxLength);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString(maxLength + 2, '0')) + 8);
     box->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     return box;
