@@ -84,6 +84,72 @@ bool IsViewable(quint32 window)
     return Run("xwininfo", {"-id", QString::number(window)}).contains("IsViewable");
 }
 
+QList<quint32> AllWindowsOfPid(qint64 pid)
+{
+    QList<quint32> ids;
+    for (const QString& line :
+         Run("xdotool", {"search", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const quint32 id = line.trimmed().toUInt(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+quint32 Parent(quint32 window)
+{
+    const QString tree = Run("xwininfo", {"-children", "-id", QString::number(window)});
+    static const QRegularExpression parent("Parent window id: (0x[0-9a-fA-F]+)");
+    const auto match = parent.match(tree);
+    return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0;
+}
+
+bool IsOverrideRedirect(quint32 window)
+{
+    return Run("xwininfo", {"-all", "-id", QString::number(window)})
+        .contains("Override Redirect State: yes");
+}
+
+bool HasWindowType(quint32 window, const QString& type)
+{
+    return Property(window, "_NET_WM_WINDOW_TYPE").contains(type);
+}
+
+quint32 ClientOfClass(const QString& windowClass)
+{
+    const QString list = Run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    for (quint32 id : WindowIds(list.section('#', 1))) {
+        if (Property(id, "WM_CLASS").contains(windowClass, Qt::CaseInsensitive))
+            return id;
+    }
+    return 0;
+}
+
+bool IsInside(quint32 window, quint32 ancestor)
+{
+    for (int depth = 0; window != 0 && depth < 32; ++depth) {
+        if (window == ancestor)
+            return true;
+        window = Parent(window);
+    }
+    return false;
+}
+
+QList<qint64> Strut(quint32 window)
+{
+    return CardinalList(window, "_NET_WM_STRUT");
+}
+
+std::optional<QRect> WorkArea()
+{
+    const QStringList parts = Run("xprop", {"-root", "_NET_WORKAREA"}).section('=', 1).split(',');
+    if (parts.size() < 4)
+        return std::nullopt;
+    return QRect(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt(),
+                 parts[3].trimmed().toInt());
+}
+
 QImage Screenshot()
 {
     QProcess p;
@@ -93,11 +159,27 @@ QImage Screenshot()
     return QImage::fromData(p.readAllStandardOutput(), "PNG");
 }
 
-void Click(int x, int y, int button)
+void MoveMouse(int x, int y)
 {
     Run("xdotool", {"mousemove", QString::number(x), QString::number(y)});
     QThread::msleep(150);
+}
+
+void Click(int x, int y, int button)
+{
+    MoveMouse(x, y);
     Run("xdotool", {"click", QString::number(button)});
+}
+
+void Key(const QString& keys)
+{
+    Run("xdotool", {"key", keys});
+}
+
+void CloseWindow(quint32 window)
+{
+    // _NET_CLOSE_WINDOW: the window manager turns it into WM_DELETE_WINDOW.
+    Run("wmctrl", {"-i", "-c", QString("0x%1").arg(window, 0, 16)});
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

@@ -30,8 +30,28 @@ QList<qint64> CardinalList(quint32 window, const QString& name);
 std::optional<QRect> Geometry(quint32 window);
 bool IsViewable(quint32 window);
 
+// Every window whose _NET_WM_PID names the process, managed or not (menus, tray icons).
+QList<quint32> AllWindowsOfPid(qint64 pid);
+// The window's parent, 0 when unknown; and whether the window manager leaves it alone.
+quint32 Parent(quint32 window);
+bool IsOverrideRedirect(quint32 window);
+bool HasWindowType(quint32 window, const QString& type);
+// The first managed client window whose WM_CLASS contains the text, 0 when none.
+quint32 ClientOfClass(const QString& windowClass);
+// True when window is inside ancestor (or is it).
+bool IsInside(quint32 window, quint32 ancestor);
+// The strut of a window as {left, right, top, bottom}; empty when it has none.
+QList<qint64> Strut(quint32 window);
+// The usable area of the first desktop as the window manager publishes it.
+std::optional<QRect> WorkArea();
+
 QImage Screenshot();
+void MoveMouse(int x, int y);
 void Click(int x, int y, int button = 1);
+// Presses keys as xdotool names them ("Down", "Return", "alt+t").
+void Key(const QString& keys);
+// Asks the window manager to close the window, as its close button would.
+void CloseWindow(quint32 window);
 
 // Polls until the condition holds or the time runs out.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

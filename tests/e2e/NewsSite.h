@@ -1,0 +1,81 @@
+#pragma once
+
+// The update server and news site of an end-to-end test on 127.0.0.1: an update file that
+// hands the program one news source, and that source's listing page with the test's headlines.
+
+#include "common/TestHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <mutex>
+
+class NewsSite
+{
+public:
+    struct Headline
+    {
+        QByteArray Text;
+        QByteArray Link;
+    };
+
+    NewsSite()
+    {
+        server_.server().Get("/update.asp", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(UpdateFile().toStdString(), "text/plain");
+        });
+        server_.server().Get("/news", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Page().toStdString(), "text/html");
+        });
+        server_.start();
+    }
+
+    // The value of UpdateSite that points the program here.
+    QByteArray UpdateSite() const { return server_.url("/update.asp?version="); }
+    QByteArray Url(const std::string& path) const { return server_.url(path); }
+
+    // Headlines of the listing page, newest first as a news site lists them.
+    void SetHeadlines(QList<Headline> headlines)
+    {
+        std::lock_guard lock(mutex_);
+        headlines_ = std::move(headlines);
+    }
+
+    QByteArray SourceRecord() const
+    {
+        const QByteArray marks = "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/a>||~~"
+                                 "</li>||~~href=\"||~~\">||~~";
+        return "100@@E2@@E2E Wire@@@@" + server_.url("/news") + "@@" + marks + "@@" +
+               server_.url("/quotes?symbols=##,") + "@@" + marks + "@@Unknown symbol@@";
+    }
+
+    QByteArray UpdateFile() const
+    {
+        return "[url]\r\n1\r\n[end]\r\n[url1]\r\n" + SourceRecord() + "\r\n[end]\r\n";
+    }
+
+    QByteArray Page()
+    {
+        std::lock_guard lock(mutex_);
+        QByteArray page = "<html><body>\n<ul class=\"wire\">\n";
+        QList<QByteArray> items;
+        for (const Headline& h : headlines_)
+            items << "<li class=\"story\"><a href=\"" + h.Link + "\">" + h.Text + "</a></li>";
+        return page + items.join('\n') + "</ul>\n</body></html>\n";
+    }
+
+    // Request targets in the order they arrived.
+    std::vector<std::string> Requests() { return server_.requests(); }
+    int CountRequests(const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& target : server_.requests())
+            n += target.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+private:
+    TestHttpServer server_;
+    std::mutex mutex_;
+    QList<Headline> headlines_;
+};

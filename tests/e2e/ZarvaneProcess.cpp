@@ -1,0 +1,84 @@
+#include "ZarvaneProcess.h"
+
+#include "Desktop.h"
+
+#include <signal.h>
+
+ZarvaneProcess::ZarvaneProcess(const ZarvaneProfile& profile) : profile_(profile)
+{
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ZarvaneProcess::~ZarvaneProcess()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(pid_), SIGTERM);
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool ZarvaneProcess::Start(const QStringList& arguments)
+{
+    process_.setProcessEnvironment(profile_.Environment());
+    process_.start(ZARVANE_BINARY_DIR "/bin/zarvane", arguments);
+    if (!process_.waitForStarted(10000))
+        return false;
+    pid_ = process_.processId();
+    return true;
+}
+
+bool ZarvaneProcess::IsRunning() const
+{
+    return process_.state() != QProcess::NotRunning;
+}
+
+bool ZarvaneProcess::WaitForExit(std::chrono::milliseconds timeout)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(int(timeout.count()));
+}
+
+QByteArray ZarvaneProcess::Output()
+{
+    output_ += process_.readAll();
+    return output_;
+}
+
+quint32 ZarvaneProcess::TickerWindow() const
+{
+    for (quint32 window : Desktop::WindowsOfPid(pid_)) {
+        if (Desktop::HasWindowType(window, "_NET_WM_WINDOW_TYPE_DOCK"))
+            return window;
+    }
+    return 0;
+}
+
+quint32 ZarvaneProcess::WaitForTickerWindow(std::chrono::milliseconds timeout) const
+{
+    quint32 window = 0;
+    Desktop::WaitFor([&] { return (window = TickerWindow()) != 0; }, timeout);
+    return window;
+}
+
+quint32 ZarvaneProcess::TrayIconWindow() const
+{
+    const quint32 tray = Desktop::ClientOfClass("trayer");
+    if (tray == 0)
+        return 0;
+    for (quint32 window : Desktop::AllWindowsOfPid(pid_)) {
+        if (window != tray && Desktop::IsInside(window, tray) && Desktop::IsViewable(window))
+            return window;
+    }
+    return 0;
+}
+
+quint32 ZarvaneProcess::OpenMenu() const
+{
+    for (quint32 window : Desktop::AllWindowsOfPid(pid_)) {
+        if (Desktop::IsOverrideRedirect(window) && Desktop::IsViewable(window))
+            return window;
+    }
+    return 0;
+}
