@@ -6,6 +6,14 @@
 
 namespace {
 
+// The value of a box of digits; 0 when it holds no whole number.
+int BoxNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
 constexpr int lowestPort = 1;
 constexpr int highestPort = 65535;
 
@@ -73,13 +81,6 @@ QByteArray PortText(const QByteArray& box)
 }
 
 } // namespace
-
-int BoxNumber(const QByteArray& text)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok && number > 0 ? number : 0;
-}
 
 std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
                                      const SaveServices& services)

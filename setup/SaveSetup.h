@@ -47,9 +47,6 @@ struct SaveServices
     std::function<void(Settings&)> SaveSettings;
 };
 
-// The value of a box of digits; 0 when it holds no whole number.
-int BoxNumber(const QByteArray& text);
-
 // Checks the entries, applies them to the settings and stores them. A refusal changes nothing.
 // With no symbol entered, the entries' mode turns to all news, as the dialog must then show.
 std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
