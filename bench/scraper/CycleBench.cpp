@@ -32,7 +32,10 @@ void BM_NewsCycle(benchmark::State& state)
 {
     const int items = int(state.range(0));
     TestHttpServer server;
-    server.serve("/list", listingPage(items, 200 * 1024), "text/html; charset=utf-8");
+    server.server().set_keep_alive_max_count(1);
+    // Not a text type, so that the test server does not gzip it: its compression takes longer
+    // than the whole cycle. The page's <meta> gives the charset instead.
+    server.serve("/list", listingPage(items, 200 * 1024), "application/octet-stream");
     server.start();
     SetConnectionTestForTesting([] { return true; });
 
@@ -73,8 +76,23 @@ void BM_NewsCycle(benchmark::State& state)
     state.counters["headlines"] = items;
 }
 
+// The transfer alone, to tell the network wait from the scraping and the ticker's work.
+void BM_PageTransfer(benchmark::State& state)
+{
+    TestHttpServer server;
+    server.server().set_keep_alive_max_count(1);
+    server.serve("/list", listingPage(50, 200 * 1024), "application/octet-stream");
+    server.start();
+    HttpClient client;
+    for (auto _ : state) {
+        if (!client.Get(server.url("/list")).Ok)
+            state.SkipWithError("the transfer failed");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PageTransfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewsCycle)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
