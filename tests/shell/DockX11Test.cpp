@@ -395,4 +395,42 @@ TEST_F(DockX11, TheTrayIconSitsInTheTrayPanelAndItsClicksWork)
     EXPECT_TRUE(x.Mapped(id));
 }
 
+void Pointer(const QStringList& steps)
+{
+    QProcess::execute(QStringLiteral("xdotool"), steps);
+}
+
+TEST_F(DockX11, DraggingTheStripWithThePointerFloatsItAndARightClickOpensTheMenu)
+{
+    const QRect band(0, trayerRect.top() - window->height(), screen.width(), window->height());
+    ASSERT_TRUE(SitsAt(band));
+    const QString x0 = QString::number(screen.width() / 3);
+    Pointer({"mousemove", x0, QString::number(band.center().y()), "mousedown", "1"});
+    WaitFor([] { return false; }, 200);
+    Pointer({"mousemove", x0, "600"});
+    WaitFor([] { return false; }, 200);
+    Pointer({"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return window->DockEdge() == DockFloating; }));
+    EXPECT_TRUE(SitsAt(QRect(0, 600, screen.width(), window->height()))) << x.Geometry(id).y();
+    EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass of the measure is gone
+
+    QString first;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            first = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+            menu->close();
+        }
+    });
+    poll.start(50);
+    Pointer({"mousemove", x0, "610", "click", "3"});
+    EXPECT_TRUE(WaitFor([&] { return !first.isEmpty(); }));
+    EXPECT_EQ(first, QStringLiteral("&Start Ticker"));
+    WaitFor([] { return false; }, 300);
+    // The right button never drags: the strip is where it was dropped.
+    EXPECT_EQ(x.Geometry(id), QRect(0, 600, screen.width(), window->height()));
+    EXPECT_EQ(window->DockEdge(), DockFloating);
+}
+
 } // namespace
