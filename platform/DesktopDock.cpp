@@ -12,7 +12,7 @@ namespace {
 
 class NoDock : public DesktopDock
 {
-public:
+  public:
     bool Reserves() const override { return false; }
     void PrepareWindow(QWidget&) override {}
     QRect FreeArea(const QWidget&, const QRect& screen) const override { return screen; }
@@ -44,4 +44,3 @@ std::unique_ptr<DesktopDock> DesktopDock::Create()
     }
     return std::make_unique<NoDock>();
 }
-

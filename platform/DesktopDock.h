@@ -12,7 +12,7 @@ class QWidget;
 // All rectangles and thicknesses are in device pixels of the root window.
 class DesktopDock
 {
-public:
+  public:
     enum class Edge { Top, Bottom };
 
     virtual ~DesktopDock() = default;

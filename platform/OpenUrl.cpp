@@ -6,8 +6,8 @@ QUrl WebLink(const QString& link)
 {
     const QUrl url(link.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
         return QUrl();
     return url;
 }
@@ -22,8 +22,8 @@ QUrl MailLink(const QByteArray& address, const QByteArray& subject)
 {
     // '@' is the only delimiter an address needs; everything else that could end the address
     // ('?', '&', ',', '#', '%', blanks) stays encoded.
-    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@") + "?subject="
-                                 + QUrl::toPercentEncoding(subject),
+    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@") +
+                                 "?subject=" + QUrl::toPercentEncoding(subject),
                              QUrl::StrictMode);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/X11Dock.h"
 
+#include "platform/ProgramError.h"
+
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -15,9 +17,18 @@ constexpr uint32_t AllDesktops = 0xFFFFFFFFu;
 
 // Field order of _NET_WM_STRUT_PARTIAL.
 enum StrutField {
-    Left, Right, Top, Bottom,
-    LeftStartY, LeftEndY, RightStartY, RightEndY,
-    TopStartX, TopEndX, BottomStartX, BottomEndX
+    Left,
+    Right,
+    Top,
+    Bottom,
+    LeftStartY,
+    LeftEndY,
+    RightStartY,
+    RightEndY,
+    TopStartX,
+    TopEndX,
+    BottomStartX,
+    BottomEndX
 };
 
 bool Overlaps(int start, int end, int low, int high)
@@ -27,8 +38,7 @@ bool Overlaps(int start, int end, int low, int high)
 
 } // namespace
 
-X11Dock::X11Dock(xcb_connection_t* connection, uint32_t root)
-    : connection_(connection), root_(root)
+X11Dock::X11Dock(xcb_connection_t* connection, uint32_t root) : connection_(connection), root_(root)
 {
 }
 
@@ -36,6 +46,21 @@ bool X11Dock::Reserves() const
 {
     // Only a window manager that names itself acts on struts.
     return !Cardinals(root_, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).isEmpty();
+}
+
+void X11Dock::Check(xcb_void_cookie_t cookie, const char* what) const
+{
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        const int code = error->error_code;
+        std::free(error);
+        throw ProgramError(code, QStringLiteral("X11Dock"),
+                           QStringLiteral("The X server refused %1 (X error %2)")
+                               .arg(QLatin1String(what))
+                               .arg(code));
+    }
+    if (xcb_connection_has_error(connection_))
+        throw ProgramError(51, QStringLiteral("X11Dock"),
+                           QStringLiteral("The connection to the X server is broken"));
 }
 
 uint32_t X11Dock::Atom(const char* name) const
@@ -83,11 +108,13 @@ void X11Dock::PrepareWindow(QWidget& window)
 {
     const auto id = uint32_t(window.winId());
     const uint32_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &dock);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, Atom("_NET_WM_DESKTOP"),
-                        XCB_ATOM_CARDINAL, 32, 1, &AllDesktops);
-    xcb_flush(connection_);
+    Check(xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, id,
+                                      Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock),
+          "setting a window property");
+    Check(xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, id,
+                                      Atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                                      &AllDesktops),
+          "setting a window property");
 }
 
 QRect X11Dock::FreeArea(const QWidget& window, const QRect& screen) const
@@ -114,20 +141,23 @@ QRect X11Dock::FreeArea(const QWidget& window, const QRect& screen) const
             const QList<uint32_t> plain = Cardinals(client, strutAtom, XCB_ATOM_CARDINAL, 4);
             if (plain.size() < 4)
                 continue;
-            s = {plain[0], plain[1], plain[2], plain[3],
-                 0, uint32_t(rootHeight - 1), 0, uint32_t(rootHeight - 1),
-                 0, uint32_t(rootWidth - 1), 0, uint32_t(rootWidth - 1)};
+            s = {plain[0], plain[1],
+                 plain[2], plain[3],
+                 0,        uint32_t(rootHeight - 1),
+                 0,        uint32_t(rootHeight - 1),
+                 0,        uint32_t(rootWidth - 1),
+                 0,        uint32_t(rootWidth - 1)};
         }
         auto at = [&s](StrutField f) { return int(s[f]); };
         if (at(Top) > 0 && Overlaps(at(TopStartX), at(TopEndX), screen.left(), screen.right()))
             top = std::max(top, at(Top));
-        if (at(Bottom) > 0
-            && Overlaps(at(BottomStartX), at(BottomEndX), screen.left(), screen.right()))
+        if (at(Bottom) > 0 &&
+            Overlaps(at(BottomStartX), at(BottomEndX), screen.left(), screen.right()))
             bottom = std::min(bottom, rootHeight - at(Bottom) - 1);
         if (at(Left) > 0 && Overlaps(at(LeftStartY), at(LeftEndY), screen.top(), screen.bottom()))
             left = std::max(left, at(Left));
-        if (at(Right) > 0
-            && Overlaps(at(RightStartY), at(RightEndY), screen.top(), screen.bottom()))
+        if (at(Right) > 0 &&
+            Overlaps(at(RightStartY), at(RightEndY), screen.top(), screen.bottom()))
             right = std::min(right, rootWidth - at(Right) - 1);
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
@@ -142,11 +172,11 @@ void X11Dock::Place(QWidget& window, const QRect& rect)
     // that may be stale while it lays out the desktop, so the request always goes out.
     const uint32_t values[] = {uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()),
                                uint32_t(rect.height())};
-    xcb_configure_window(connection_, uint32_t(window.winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                             | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    xcb_flush(connection_);
+    Check(xcb_configure_window_checked(connection_, uint32_t(window.winId()),
+                                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                           XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                       values),
+          "moving the window");
 }
 
 void X11Dock::SetStrut(QWidget& window, Edge edge, const QRect& band)
@@ -169,16 +199,18 @@ void X11Dock::ClearStrut(QWidget& window)
     if (!window.internalWinId())
         return;
     const auto id = uint32_t(window.internalWinId());
-    xcb_delete_property(connection_, id, Atom("_NET_WM_STRUT_PARTIAL"));
-    xcb_delete_property(connection_, id, Atom("_NET_WM_STRUT"));
-    xcb_flush(connection_);
+    for (const char* strut : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+        Check(xcb_delete_property_checked(connection_, id, Atom(strut)),
+              "removing a window property");
 }
 
 void X11Dock::WriteStruts(uint32_t window, const uint32_t (&partial)[12])
 {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STRUT_PARTIAL"),
-                        XCB_ATOM_CARDINAL, 32, 12, partial);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STRUT"),
-                        XCB_ATOM_CARDINAL, 32, 4, partial);
-    xcb_flush(connection_);
+    Check(xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, window,
+                                      Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+                                      partial),
+          "setting a window property");
+    Check(xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, window,
+                                      Atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, partial),
+          "setting a window property");
 }

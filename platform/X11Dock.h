@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
 
 // DesktopDock through xcb and the EWMH properties _NET_WM_WINDOW_TYPE_DOCK, _NET_WM_DESKTOP,
 // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL.
 class X11Dock : public DesktopDock
 {
-public:
+  public:
     // `connection` is Qt's own; `root` the root window of the screen the strip lives on.
     X11Dock(xcb_connection_t* connection, uint32_t root);
 
@@ -24,7 +24,9 @@ public:
     void SetStrut(QWidget& window, Edge edge, const QRect& band) override;
     void ClearStrut(QWidget& window) override;
 
-private:
+  private:
+    // Throws ProgramError when the X server refused the request.
+    void Check(xcb_void_cookie_t cookie, const char* what) const;
     uint32_t Atom(const char* name) const;
     QSize RootSize() const;
     QList<uint32_t> Cardinals(uint32_t window, uint32_t property, uint32_t type,

@@ -26,8 +26,8 @@ qint32 DropEdge(int topTwips, int heightTwips, int screenHeightTwips)
 
 bool IsDrag(QPoint pressed, QPoint released)
 {
-    return std::abs(released.x() - pressed.x()) >= DragThresholdPx
-        || std::abs(released.y() - pressed.y()) >= DragThresholdPx;
+    return std::abs(released.x() - pressed.x()) >= DragThresholdPx ||
+           std::abs(released.y() - pressed.y()) >= DragThresholdPx;
 }
 
 int TwipsPerPixel(double logicalDpi)

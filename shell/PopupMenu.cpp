@@ -23,8 +23,10 @@ QList<PopupMenuEntry> PopupMenuEntries(const PopupMenuState& state)
 
     if (state.TickerVisible) {
         item(CmdStartStop, state.Moving ? "&Pause Ticker" : "&Start Ticker", true);
-        item(CmdDirection, state.Direction == 0 ? "Scroll ticker to &Right" : "Scroll ticker to &Left");
-        item(CmdDock, state.DockEdge == DockBottom ? "Dock ticker at &Top" : "Dock ticker at &Bottom");
+        item(CmdDirection,
+             state.Direction == 0 ? "Scroll ticker to &Right" : "Scroll ticker to &Left");
+        item(CmdDock,
+             state.DockEdge == DockBottom ? "Dock ticker at &Top" : "Dock ticker at &Bottom");
     }
     item(CmdShowHide, state.TickerVisible ? "&Hide ticker" : "Sh&ow ticker");
     separator(CmdSeparator1);

@@ -26,7 +26,7 @@ enum PopupCommand : int {
 struct PopupMenuEntry
 {
     int Id = 0;
-    QString Caption;     // empty for a separator
+    QString Caption; // empty for a separator
     bool Separator = false;
     bool Default = false; // shown bold
 

@@ -53,7 +53,8 @@ void Tray::setTrayImage(const QPixmap& picture)
         image_ = QIcon();
         return;
     }
-    image_ = QIcon(picture.scaled(IconSize, IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image_ =
+        QIcon(picture.scaled(IconSize, IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void Tray::setTrayToolTip(const QString& text)

@@ -15,7 +15,7 @@ class Tray : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     // Notification codes of the mouse actions on the icon.
     enum : quint32 {
         LeftButtonDown = 0x201,
@@ -59,12 +59,12 @@ public:
     // The icon as the desktop holds it (for tests and for a host that needs its geometry).
     const QSystemTrayIcon& Icon() const { return icon_; }
 
-signals:
+  signals:
     void LeftClick();
     void RightClick();
     void MouseClick(qint32 Button);
 
-private:
+  private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void ResetTimer_Timer();
 

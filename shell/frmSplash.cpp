@@ -69,8 +69,8 @@ frmSplash::frmSplash(QWidget* parent)
     texts->setSpacing(6);
     face->addLayout(texts);
     AddLabel(texts, QStringLiteral("Zarvane"), QStringLiteral("lblProductName"), 20, true);
-    AddLabel(texts, QStringLiteral("Real time financial news"),
-             QStringLiteral("lblCompanyProduct"), 11, false);
+    AddLabel(texts, QStringLiteral("Real time financial news"), QStringLiteral("lblCompanyProduct"),
+             11, false);
     AddLabel(texts,
              VersionLine(ZARVANE_VERSION_MAJOR, ZARVANE_VERSION_MINOR, ZARVANE_VERSION_PATCH),
              QStringLiteral("lblVersion"), 10, true);
@@ -111,9 +111,8 @@ QString frmSplash::PlatformLine()
     const QString display = QGuiApplication::platformName();
     if (display.isEmpty())
         return system;
-    return QStringLiteral("%1 (%2)").arg(system, display == QLatin1String("xcb")
-                                                     ? QStringLiteral("X11")
-                                                     : display);
+    return QStringLiteral("%1 (%2)").arg(
+        system, display == QLatin1String("xcb") ? QStringLiteral("X11") : display);
 }
 
 void frmSplash::keyPressEvent(QKeyEvent*)

@@ -10,7 +10,7 @@ class frmSplash : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int CloseAfterMs = 10000;
 
     explicit frmSplash(QWidget* parent = nullptr);
@@ -23,10 +23,10 @@ public:
     // The platform the program runs on, for the platform line.
     static QString PlatformLine();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QTimer closeTimer_;
 };

@@ -12,13 +12,13 @@ class frmSysTray : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     explicit frmSysTray(frmTicker& ticker, QObject* parent = nullptr);
     ~frmSysTray() override;
 
     Tray& Tray1() { return tray1_; }
 
-private:
+  private:
     void Tray1_LeftClick();
     void Tray1_RightClick();
 

@@ -27,7 +27,7 @@ const char* const ItemPicture = ":/zarvane/icon32.png";
 // The hourglass for the length of a scope.
 class WaitCursor
 {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -67,7 +67,12 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
 
     // Window managers read the type only when they first map a window.
     winId();
-    dock_->PrepareWindow(*this);
+    try {
+        dock_->PrepareWindow(*this);
+    } catch (const ProgramError& error) {
+        // An ordinary window still shows the news.
+        ShowError(QString(), &error);
+    }
 
     dockEdge_ = DockBottom;
     DimensionAppBar();
@@ -106,8 +111,13 @@ void frmTicker::ScreenChanged()
     if (!screen_)
         return;
     resize(screen_->geometry().width(), height());
-    if (dockEdge_ == DockTop || dockEdge_ == DockBottom)
+    if (dockEdge_ != DockTop && dockEdge_ != DockBottom)
+        return;
+    try {
         PlaceBand();
+    } catch (const ProgramError& error) {
+        ShowError(QStringLiteral("Error dimensioning docked appbar."), &error);
+    }
 }
 
 void frmTicker::DimensionAppBar()
@@ -136,8 +146,8 @@ void frmTicker::PlaceBand()
     const QRect freePx = dock_->FreeArea(*this, screenPx);
     const QRect bandPx = DockedBand(dockEdge_, screenPx, freePx, qRound(barHeightPx_ * ratio));
     dock_->Place(*this, bandPx);
-    dock_->SetStrut(*this, dockEdge_ == DockTop ? DesktopDock::Edge::Top : DesktopDock::Edge::Bottom,
-                    bandPx);
+    dock_->SetStrut(
+        *this, dockEdge_ == DockTop ? DesktopDock::Edge::Top : DesktopDock::Edge::Bottom, bandPx);
     qCDebug(lcShell) << "docked at" << dockEdge_ << "band" << bandPx << "free" << freePx;
 }
 

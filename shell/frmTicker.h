@@ -18,7 +18,7 @@ class frmTicker : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     // Design height of the strip.
     static constexpr int HeightTwips = 525;
 
@@ -43,18 +43,18 @@ public:
     void ShowTicker();
     void HideTicker();
 
-signals:
+  signals:
     // The user asked to end the program (the menu, or a close request from outside).
     void ExitRequested();
     void SettingsRequested();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void InitTickerWindow();
     void PlaceBand();
     void ScreenChanged();

@@ -36,8 +36,8 @@ TEST(IsDrag, SixPixelsInEitherDirectionIsADrag)
         QPoint offset;
         bool drag;
     } cases[] = {
-        {{0, 0}, false},  {{5, 5}, false},  {{-5, -5}, false}, {{6, 0}, true},
-        {{0, 6}, true},   {{-6, 0}, true},  {{0, -6}, true},   {{5, -300}, true},
+        {{0, 0}, false}, {{5, 5}, false}, {{-5, -5}, false}, {{6, 0}, true},
+        {{0, 6}, true},  {{-6, 0}, true}, {{0, -6}, true},   {{5, -300}, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsDrag(start, start + c.offset), c.drag) << c.offset.x() << "," << c.offset.y();

@@ -10,12 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ namespace {
 // connection to the X server.
 class XDesktop
 {
-public:
+  public:
     XDesktop() : connection_(xcb_connect(nullptr, nullptr))
     {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -53,10 +53,10 @@ public:
     std::vector<uint32_t> Property(uint32_t window, const char* name) const
     {
         std::vector<uint32_t> values;
-        auto* reply = xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-            nullptr);
+        auto* reply = xcb_get_property_reply(connection_,
+                                             xcb_get_property(connection_, 0, window, Atom(name),
+                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                             nullptr);
         if (reply && reply->format == 32) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
             values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -130,10 +130,10 @@ public:
                           int16_t(rootHeight - height), uint16_t(rootWidth), uint16_t(height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         const uint32_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, panel,
-                            Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
-        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0,
-                                    uint32_t(rootWidth - 1)};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, panel, Atom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height),       0, 0, 0, 0,
+                                    0, 0, 0, uint32_t(rootWidth - 1)};
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, panel,
                             Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
         xcb_map_window(connection_, panel);
@@ -160,7 +160,7 @@ public:
         xcb_flush(connection_);
     }
 
-private:
+  private:
     xcb_connection_t* connection_;
     uint32_t root_ = 0;
 };
@@ -169,7 +169,7 @@ enum { Left, Right, Top, Bottom, TopStartX = 8, TopEndX, BottomStartX, BottomEnd
 
 class DockX11 : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -192,7 +192,10 @@ protected:
     }
 
     // Waits until the window sits at `rect` on the root window.
-    bool SitsAt(const QRect& rect) { return WaitFor([&] { return x.Geometry(id) == rect; }); }
+    bool SitsAt(const QRect& rect)
+    {
+        return WaitFor([&] { return x.Geometry(id) == rect; });
+    }
     bool WorkAreaEndsAt(int bottom)
     {
         return WaitFor([&] { return x.WorkArea().bottom() == bottom; });
@@ -273,8 +276,7 @@ TEST_F(DockX11, ADragFloatsTheStripAtTheDropHeightStillOnTop)
     QCursor::setPos(QPoint(800, dropY));
     emit window->Ticker1().MouseUp(1, 0, 0, 0);
     EXPECT_EQ(window->DockEdge(), DockFloating);
-    EXPECT_TRUE(SitsAt(QRect(0, dropY, screen.width(), window->height())))
-        << x.Geometry(id).y();
+    EXPECT_TRUE(SitsAt(QRect(0, dropY, screen.width(), window->height()))) << x.Geometry(id).y();
     EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
     EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT").empty());
     EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - 1));
@@ -350,8 +352,7 @@ void Click(QPoint at, int button)
 {
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"),
-                       QString::number(button)});
+                       QString::number(at.y()), QStringLiteral("click"), QString::number(button)});
 }
 
 TEST_F(DockX11, TheTrayIconSitsInTheTrayPanelAndItsClicksWork)
@@ -431,6 +432,23 @@ TEST_F(DockX11, DraggingTheStripWithThePointerFloatsItAndARightClickOpensTheMenu
     // The right button never drags: the strip is where it was dropped.
     EXPECT_EQ(x.Geometry(id), QRect(0, 600, screen.width(), window->height()));
     EXPECT_EQ(window->DockEdge(), DockFloating);
+}
+
+TEST_F(DockX11, ARefusedDockingIsReportedAndTheProgramGoesOn)
+{
+    QStringList shown;
+    SetMessageBoxForTesting(
+        [&](QMessageBox::Icon, const QString&, const QString& text) { shown.append(text); });
+    // The window vanishes behind the program's back, so the server refuses every request.
+    x.Destroy(id);
+    WaitFor([] { return false; }, 200);
+    window->DimensionAppBar();
+    SetMessageBoxForTesting(nullptr);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error dimensioning docked appbar.")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("X error 3"))) << shown[0].toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

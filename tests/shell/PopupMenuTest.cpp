@@ -29,8 +29,8 @@ TEST(PopupMenuEntries, HiddenWindowOffersNineEntriesStartingWithShow)
 {
     const QList<PopupMenuEntry> entries = PopupMenuEntries({false, true, 1, DockTop});
     EXPECT_EQ(Captions(entries),
-              (QStringList{"Sh&ow ticker", "-", "&Contact us", "-", "Se&ttings ..", "-",
-                           "H&elp ..", "&About ..", "&Exit"}));
+              (QStringList{"Sh&ow ticker", "-", "&Contact us", "-", "Se&ttings ..", "-", "H&elp ..",
+                           "&About ..", "&Exit"}));
     QList<int> ids;
     for (const PopupMenuEntry& e : entries)
         ids.append(e.Id);
@@ -67,7 +67,7 @@ TEST(PopupMenuEntries, CaptionsFollowTheState)
 
 class PopupCommands : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ticker = std::make_unique<frmTicker>(settings); }
     void TearDown() override
     {

@@ -16,7 +16,7 @@ class UrlRecorder : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     UrlRecorder()
     {
         for (const char* scheme : {"http", "https", "mailto", "file", "ftp", "javascript"})
@@ -30,7 +30,7 @@ public:
 
     QList<QUrl> Opened;
 
-public slots:
+  public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 

@@ -16,7 +16,7 @@ namespace {
 
 class TickerWindow : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override { setClosing(false); }
     Settings settings;
 };

@@ -67,8 +67,9 @@ struct Spies
 
 TEST(Tray, OnlyButtonPressesRaiseEvents)
 {
-    for (quint32 message : std::initializer_list<quint32>{Tray::MouseMoved, Tray::LeftButtonUp, Tray::RightButtonUp,
-                            Tray::LeftButtonDoubleClick, 0x207, 0}) {
+    for (quint32 message :
+         std::initializer_list<quint32>{Tray::MouseMoved, Tray::LeftButtonUp, Tray::RightButtonUp,
+                                        Tray::LeftButtonDoubleClick, 0x207, 0}) {
         Tray tray;
         Spies spies(tray);
         tray.Callback(message);
