@@ -174,7 +174,8 @@ class DockX11 : public ::testing::Test
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "needs the test desktop (DISPLAY)";
-        trayer = x.Trayer();
+        // On a loaded machine the tray panel may still be starting.
+        WaitFor([&] { return (trayer = x.Trayer()) != 0 && !x.Geometry(trayer).isEmpty(); }, 15000);
         ASSERT_NE(trayer, 0u) << "needs trayer docked at the bottom";
         trayerRect = x.Geometry(trayer);
         screen = QGuiApplication::primaryScreen()->geometry();
@@ -309,7 +310,11 @@ TEST_F(DockX11, AScreenChangeDocksTheStripAgainAgainstWhatIsThereNow)
     ASSERT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
     // A taller panel arrives; the strip follows it at the next screen change.
     const uint32_t panel = x.AddBottomPanel(60, screen.width(), screen.height());
-    ASSERT_TRUE(WaitFor([&] { return x.Mapped(panel); }));
+    auto listed = [&] {
+        const std::vector<uint32_t> clients = x.Property(x.Root(), "_NET_CLIENT_LIST");
+        return std::find(clients.begin(), clients.end(), panel) != clients.end();
+    };
+    ASSERT_TRUE(WaitFor([&] { return listed() && x.WorkArea().bottom() == screen.height() - 61; }));
     QScreen* primary = QGuiApplication::primaryScreen();
     emit primary->geometryChanged(primary->geometry());
     EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
@@ -317,7 +322,7 @@ TEST_F(DockX11, AScreenChangeDocksTheStripAgainAgainstWhatIsThereNow)
     EXPECT_EQ(int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)), 60 + height);
 
     x.Destroy(panel);
-    WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(WaitFor([&] { return !listed(); }));
     emit primary->geometryChanged(primary->geometry());
     EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
 }
