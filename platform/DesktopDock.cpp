@@ -13,7 +13,6 @@ namespace {
 class NoDock : public DesktopDock
 {
   public:
-    bool Reserves() const override { return false; }
     void PrepareWindow(QWidget&) override {}
     QRect FreeArea(const QWidget&, const QRect& screen) const override { return screen; }
     void Place(QWidget& window, const QRect& rect) override;

@@ -20,9 +20,6 @@ class DesktopDock
     // The X11 implementation when the program runs on xcb, otherwise the no-op one.
     static std::unique_ptr<DesktopDock> Create();
 
-    // True when a window manager can reserve bands at all.
-    virtual bool Reserves() const = 0;
-
     // Marks the window as a dock on every desktop. Must run after winId() and before the window
     // is first mapped: window managers read the type only when they map a window.
     virtual void PrepareWindow(QWidget& window) = 0;

@@ -42,12 +42,6 @@ X11Dock::X11Dock(xcb_connection_t* connection, uint32_t root) : connection_(conn
 {
 }
 
-bool X11Dock::Reserves() const
-{
-    // Only a window manager that names itself acts on struts.
-    return !Cardinals(root_, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).isEmpty();
-}
-
 void X11Dock::Check(xcb_void_cookie_t cookie, const char* what) const
 {
     if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {

@@ -17,7 +17,6 @@ class X11Dock : public DesktopDock
     // `connection` is Qt's own; `root` the root window of the screen the strip lives on.
     X11Dock(xcb_connection_t* connection, uint32_t root);
 
-    bool Reserves() const override;
     void PrepareWindow(QWidget& window) override;
     QRect FreeArea(const QWidget& window, const QRect& screen) const override;
     void Place(QWidget& window, const QRect& rect) override;
