@@ -58,6 +58,9 @@ protected:
             const std::string symbol = req.get_param_value("s");
             res.set_content(symbol == "BAD" ? "Error: no SUCH Symbol " + symbol : "Quote for " + symbol, "text/html");
         });
+        http.Get("/latin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(listPage({"\xC3\xBC \x80"}).toStdString(), "text/html; charset=windows-1252");
+        });
         http.Get("/update", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("[message]\r\nhi\0\r\n[end]", 20), "text/plain");
         });
@@ -166,6 +169,16 @@ TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
     form.ProcessWeb();
     EXPECT_EQ(delivered().size(), 4);
     EXPECT_EQ(server.requests().size(), 4u);
+}
+
+TEST_F(frmGetNewsTest, HeadlinesAreDecodedWithTheDeclaredCharset)
+{
+    // Valid UTF-8 bytes, but the server says Windows-1252: the declaration wins.
+    source().PageUrl = server.url("/latin");
+    form.ProcessWeb();
+    const QList<Headline> headlines = delivered();
+    ASSERT_EQ(headlines.size(), 1);
+    EXPECT_EQ(headlines[0].text, QStringLiteral("Ã¼ €"));
 }
 
 TEST_F(frmGetNewsTest, SymbolModeAddress)
