@@ -86,11 +86,6 @@ void HttpClient::setTransferTimeout(int milliseconds)
     timeout_ = milliseconds;
 }
 
-int HttpClient::transferTimeout() const
-{
-    return timeout_;
-}
-
 bool HttpClient::setProxy(bool useProxy, const QByteArray& address, const QByteArray& port)
 {
     if (!useProxy) {

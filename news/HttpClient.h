@@ -37,7 +37,6 @@ public:
 
     // Milliseconds without progress after which a transfer fails (60 s unless changed).
     void setTransferTimeout(int milliseconds);
-    int transferTimeout() const;
 
     // The proxy for the next transfers: an HTTP proxy when useProxy is set, none otherwise.
     // Returns false (and the next transfer fails) when the port is not a number from 1 to 65535.

@@ -66,7 +66,7 @@ std::array<Tokens, 7> splitParts(const QByteArray& markers)
     return parts;
 }
 
-// First occurrence of a token (not empty, not longer than the text) or 0. Sixteen places at a
+// First occurrence of a token (not empty, not longer than the text), or nullptr. Sixteen places at a
 // time are tested for the token's first and last byte together, so markup-dense pages with a
 // "<" every few bytes still leave few candidates to compare in full.
 const char* findToken(const char* begin, const char* end, const QByteArray& token)
@@ -76,11 +76,11 @@ const char* findToken(const char* begin, const char* end, const QByteArray& toke
     const char* p = begin;
 #ifdef __SSE2__
     const __m128i first = _mm_set1_epi8(token[0]);
-    const __m128i final = _mm_set1_epi8(token[n - 1]);
+    const __m128i lastByte = _mm_set1_epi8(token[n - 1]);
     for (; p + 16 <= last + 1; p += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             if (std::memcmp(p + bit + 1, token.constData() + 1, size_t(n - 1)) == 0)

@@ -56,6 +56,7 @@ public:
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
     void Unload();
 
+    // The two clients (the news page; the update file and symbol checks), for time-outs in tests.
     HttpClient& inetVOVCompanyReleases() { return news_; }
     HttpClient& InetUpdate() { return update_; }
 
