@@ -66,9 +66,9 @@ std::array<Tokens, 7> splitParts(const QByteArray& markers)
     return parts;
 }
 
-// First occurrence of a token (not empty, not longer than the text), or nullptr. Sixteen places at a
-// time are tested for the token's first and last byte together, so markup-dense pages with a
-// "<" every few bytes still leave few candidates to compare in full.
+// First occurrence of a token (not empty, not longer than the text), or nullptr. Sixteen places
+// at a time are tested for the token's first and last byte together, so markup-dense pages with
+// a "<" every few bytes still leave few candidates to compare in full.
 const char* findToken(const char* begin, const char* end, const QByteArray& token)
 {
     const qsizetype n = token.size();
