@@ -1,0 +1,140 @@
+// A user's run of the real program on the test desktop, against the real zarvane-server and its
+// demo newswire: what appears in the strip, what the message boxes say, what the server sees.
+
+#include "UserSession.h"
+
+#include "Desktop.h"
+#include "common/Tinyproxy.h"
+
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first news cycle comes 5 s after the update; one minute is the shortest period.
+constexpr auto kFirstCycle = 20s;
+constexpr auto kNextCycle = 100s;
+
+class UserJourney : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(session.Server.port(), 0) << session.Server.firstLine().constData();
+    }
+
+    // Starts the program on seeded settings and waits for its strip.
+    void StartProgram(const QList<QPair<QString, QString>>& values = {})
+    {
+        ASSERT_TRUE(session.Seed(values));
+        ASSERT_TRUE(session.Start());
+        ASSERT_NE(session.Program->WaitForTickerWindow(15s), 0u) << session.Program->Output().constData();
+    }
+
+    bool WaitForListingRequests(int count, std::chrono::milliseconds timeout)
+    {
+        return Desktop::WaitFor([&] { return session.CountDemoRequests("/demo/news") >= count; }, timeout);
+    }
+
+    // A message box of the process that says text: the box is the window titled as the program,
+    // its text is what the program writes to its standard error as it shows the box.
+    quint32 WaitForMessage(ZarvaneProcess& process, const QByteArray& text)
+    {
+        if (!Desktop::WaitFor([&] { return process.Output().contains(text); }, 30s))
+            return 0;
+        return session.WaitForWindowTitled(process.Pid(), "Zarvane", 10s);
+    }
+
+    UserSession session;
+};
+
+TEST_F(UserJourney, FirstStartShowsHeadlinesAndTheNextCycleAddsTheNewOne)
+{
+    StartProgram({{"MonitorMinutes", "1"}});
+    EXPECT_TRUE(Desktop::WaitFor([&] { return session.NewItemPixels() > 50; }, 10s))
+        << "no headline in the new-item colour within 10 s\n" << session.Program->Output().constData();
+    ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
+    const int captions = session.CountOutput("Caption");
+    EXPECT_GT(captions, 1);
+
+    ASSERT_TRUE(session.Control("headline=Quokka%20Widgets%20doubles%20its%20dividend"));
+    ASSERT_TRUE(WaitForListingRequests(2, kNextCycle)) << session.DemoLog().constData();
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] { return session.CountOutput("QUOKKA WIDGETS DOUBLES ITS DIVIDEND") == 1; }, 10s))
+        << session.Program->Output().constData();
+    // Only the added headline is new: nothing delivered before comes again.
+    EXPECT_EQ(session.CountOutput("Caption"), captions + 1);
+    EXPECT_GT(session.NewItemPixels(), 50);
+}
+
+TEST_F(UserJourney, ASecondStartSaysTheProgramIsAlreadyRunning)
+{
+    StartProgram();
+    ZarvaneProcess second(session.Profile);
+    ASSERT_TRUE(second.Start());
+    const quint32 box = WaitForMessage(second, "Zarvane: Zarvane is already running");
+    ASSERT_NE(box, 0u) << second.Output().constData();
+    session.Accept(box);
+    EXPECT_TRUE(second.WaitForExit(10s));
+    EXPECT_TRUE(second.ExitedNormally());
+    EXPECT_EQ(second.ExitCode(), 0);
+    // The first instance goes on with its strip.
+    EXPECT_TRUE(session.Program->IsRunning());
+    EXPECT_NE(session.Program->TickerWindow(), 0u);
+}
+
+TEST_F(UserJourney, AClosedUpdateServerLeavesTheStoredSourcesInUse)
+{
+    // A first run stores the server's news source and ends as the session would end it.
+    StartProgram();
+    ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
+    session.Program = std::make_unique<ZarvaneProcess>(session.Profile);
+    ASSERT_FALSE(session.Profile.Stored("Site1").isEmpty());
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString nowhere = QString("http://127.0.0.1:%1/update.asp?version=").arg(closed.serverPort());
+    closed.close();
+    ASSERT_EQ(session.Profile.Settings({"set", "UpdateSite", nowhere}), 0);
+
+    ASSERT_TRUE(session.Start());
+    ASSERT_NE(session.Program->WaitForTickerWindow(15s), 0u);
+    const quint32 box =
+        WaitForMessage(*session.Program, "Could not contact URL update server\nContinuing with default URL's");
+    ASSERT_NE(box, 0u) << session.Program->Output().constData();
+    session.Accept(box);
+    EXPECT_TRUE(WaitForListingRequests(2, kFirstCycle)) << session.DemoLog().constData();
+    EXPECT_TRUE(Desktop::WaitFor([&] { return session.NewItemPixels() > 50; }, 10s));
+}
+
+TEST_F(UserJourney, TheProxyCarriesTheUpdateAndTheNews)
+{
+    Tinyproxy proxy;
+    if (!proxy.start())
+        GTEST_SKIP() << "tinyproxy is not available";
+    StartProgram({{"UseProxy", "True"}, {"ProxyAddress", "127.0.0.1"}, {"ProxyPort", proxy.portText()}});
+    ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
+    EXPECT_TRUE(proxy.waitForLog("/update.asp?version=")) << proxy.log().constData();
+    EXPECT_TRUE(proxy.waitForLog("/demo/news")) << proxy.log().constData();
+    EXPECT_TRUE(Desktop::WaitFor([&] { return session.NewItemPixels() > 50; }, 10s));
+}
+
+TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
+{
+    ASSERT_TRUE(session.Control("layout=changed"));
+    StartProgram({{"MonitorMinutes", "1"}});
+    ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
+    const quint32 box = WaitForMessage(*session.Program, "Zarvane: Web layout has changed for this news Source");
+    ASSERT_NE(box, 0u) << session.Program->Output().constData();
+    session.Accept(box);
+    EXPECT_NE(session.WaitForWindowTitled(session.Program->Pid(), "Zarvane Setttings", 20s), 0u);
+
+    // A whole period and more passes without another cycle.
+    ASSERT_TRUE(session.Control("layout=normal"));
+    QThread::sleep(75);
+    EXPECT_EQ(session.CountDemoRequests("/demo/news"), 1) << session.DemoLog().constData();
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "UserSession.h"
+
+#include "Desktop.h"
+
+#include <QThread>
+
+UserSession::UserSession()
+    : Server(QStringLiteral(ZARVANE_SERVER), {"--demo", "--port", "0", "--interval", "0"}),
+      Program(std::make_unique<ZarvaneProcess>(Profile))
+{
+}
+
+QByteArray UserSession::UpdateSite() const
+{
+    return QByteArray::fromStdString(Server.baseUrl()) + "/update.asp?version=";
+}
+
+bool UserSession::Seed(QList<QPair<QString, QString>> values)
+{
+    values.prepend({"UpdateSite", QString::fromLatin1(UpdateSite())});
+    return Profile.Seed(values);
+}
+
+bool UserSession::Start()
+{
+    qputenv("QT_LOGGING_RULES", "zarvane.ticker.debug=true\nzarvane.news.debug=true");
+    const bool started = Program->Start();
+    qunsetenv("QT_LOGGING_RULES");
+    return started;
+}
+
+QByteArray UserSession::DemoLog()
+{
+    const httplib::Result result = Server.Get("/demo/log");
+    return result ? QByteArray::fromStdString(result->body) : QByteArray();
+}
+
+int UserSession::CountDemoRequests(const QByteArray& prefix)
+{
+    int count = 0;
+    for (const QByteArray& line : DemoLog().split('\n'))
+        count += line.startsWith(prefix);
+    return count;
+}
+
+bool UserSession::Control(const QByteArray& query)
+{
+    const httplib::Result result = Server.Get("/demo/control?" + query.toStdString());
+    return result && result->status == 200;
+}
+
+int UserSession::NewItemPixels() const
+{
+    const quint32 strip = Program->TickerWindow();
+    const auto geometry = strip ? Desktop::Geometry(strip) : std::nullopt;
+    if (!geometry)
+        return 0;
+    const QImage band = Desktop::Screenshot().copy(*geometry).convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < band.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x)
+            count += (line[x] | 0xFF000000) == kNewItemColour;
+    }
+    return count;
+}
+
+int UserSession::CountOutput(const QByteArray& text)
+{
+    int count = 0;
+    for (const QByteArray& line : Program->Output().split('\n'))
+        count += line.contains(text);
+    return count;
+}
+
+QList<quint32> UserSession::WindowsTitled(qint64 pid, const QString& title) const
+{
+    QList<quint32> windows;
+    const QString quoted = '"' + title + '"';
+    for (quint32 window : Desktop::WindowsOfPid(pid)) {
+        if (Desktop::Property(window, "_NET_WM_NAME") == quoted || Desktop::Property(window, "WM_NAME") == quoted)
+            windows << window;
+    }
+    return windows;
+}
+
+quint32 UserSession::WaitForWindowTitled(qint64 pid, const QString& title,
+                                         std::chrono::milliseconds timeout) const
+{
+    quint32 found = 0;
+    Desktop::WaitFor(
+        [&] {
+            const QList<quint32> windows = WindowsTitled(pid, title);
+            found = windows.isEmpty() ? 0 : windows.last();
+            return found != 0;
+        },
+        timeout);
+    return found;
+}
+
+void UserSession::Accept(quint32 window) const
+{
+    Desktop::Run("xdotool", {"windowactivate", "--sync", QString::number(window)});
+    Desktop::Run("xdotool", {"key", "Return"});
+}
+
+bool UserSession::RunMenuCommand(const QString& key) const
+{
+    const quint32 strip = Program->TickerWindow();
+    const auto geometry = strip ? Desktop::Geometry(strip) : std::nullopt;
+    if (!geometry)
+        return false;
+    // Away from where the menu opens, so no item is hovered when the key arrives.
+    Desktop::Click(geometry->center().x(), geometry->center().y(), 3);
+    if (!Desktop::WaitFor([&] { return Program->OpenMenu() != 0; }, 10s))
+        return false;
+    QThread::msleep(300);
+    Desktop::Key(key);
+    return Desktop::WaitFor([&] { return Program->OpenMenu() == 0; }, 10s);
+}

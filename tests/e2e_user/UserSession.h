@@ -1,0 +1,54 @@
+#pragma once
+
+// One user's session: a temporary profile, the demo server, and the real program, with what the
+// user can see of it: the strip's pixels, its windows and
+// message boxes, and the messages the program also writes to its standard error.
+
+#include "ZarvaneProcess.h"
+#include "ZarvaneProfile.h"
+#include "server/ServerProcess.h"
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// The colour of a headline the ticker has not shown before.
+constexpr QRgb kNewItemColour = 0xFFC0C000;
+
+class UserSession
+{
+public:
+    UserSession();
+
+    ZarvaneProfile Profile;
+    ServerProcess Server;
+    std::unique_ptr<ZarvaneProcess> Program;
+
+    // Settings of a first start that talks to the demo server, plus the given values.
+    bool Seed(QList<QPair<QString, QString>> values = {});
+    // Starts the program; debug lines of the ticker and news subsystems go to its output.
+    bool Start();
+
+    QByteArray UpdateSite() const;
+    // Demo pages the server handed out, one target a line, oldest first.
+    QByteArray DemoLog();
+    int CountDemoRequests(const QByteArray& prefix);
+    bool Control(const QByteArray& query);
+
+    // Pixels of the new-item colour inside the docked strip (0 without a strip).
+    int NewItemPixels() const;
+    // Output lines of the program that hold text, counted.
+    int CountOutput(const QByteArray& text);
+
+    // Top-level windows of the program with this exact title.
+    QList<quint32> WindowsTitled(qint64 pid, const QString& title) const;
+    quint32 WaitForWindowTitled(qint64 pid, const QString& title, std::chrono::milliseconds timeout) const;
+    // Presses Return in the window.
+    void Accept(quint32 window) const;
+    // Right click on the strip and the menu item's mnemonic.
+    bool RunMenuCommand(const QString& key) const;
+};
