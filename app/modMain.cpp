@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <cstdlib>
+
 ZarvaneApplication::ZarvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QString::fromLatin1(kProgramName));
@@ -66,6 +68,18 @@ int RunProgram(ZarvaneApplication& app)
     Settings settings;
     settings.DistributionCode = code;
     frmMain main(settings);
+    const auto exit = [&settings, &main] {
+        // Before the windows exist nothing was loaded that a save could keep: end as the
+        // signal itself would.
+        if (!main.Ticker())
+            std::_Exit(EXIT_FAILURE);
+        if (!Closing())
+            ExitApplication(settings, main);
+    };
+    // Installed before the start sequence: its waits let a signal in, which must still end the
+    // program by the orderly shutdown.
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::Terminate, &main, exit);
     try {
         main.Form_Load();
     } catch (const ProgramError& error) {
@@ -75,16 +89,12 @@ int RunProgram(ZarvaneApplication& app)
         if (!main.Ticker())
             return 1;
     }
+    if (Closing())
+        return 0;
 
-    const auto exit = [&settings, &main] {
-        if (!Closing())
-            ExitApplication(settings, main);
-    };
     QObject::connect(&main, &frmMain::ExitRequested, &main, [&settings, &main] {
         ExitApplication(settings, main);
     });
-    ShutdownSignals shutdown;
-    QObject::connect(&shutdown, &ShutdownSignals::Terminate, &main, exit);
     // The session manager may end the process after this request: save while we still can.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, exit);
     return app.exec();

@@ -2,7 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/ShowError.h"
-#include "help/HTMLHelp.h"
+#include "help/ContextHelp.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgramError.h"
 #include "shell/DockLayout.h"
@@ -50,6 +50,8 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     InitTickerWindow();
 
     ticker1_ = new Ticker(this);
+    SetHelpContextID(this, HelpContext::frmTicker);
+    SetHelpContextID(ticker1_, HelpContext::Ticker1);
     try {
         ticker1_->ReadProperties(PropertyBag::FromFile(QString::fromLatin1(StoredProperties)));
     } catch (const ProgramError& error) {
@@ -237,8 +239,7 @@ void frmTicker::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    QWidget* control = focusWidget() ? focusWidget() : ticker1_;
-    HTMLHelp::ShowPopup(0, control);
+    ShowContextHelp(this);
     event->accept();
 }
 

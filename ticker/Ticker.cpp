@@ -654,6 +654,8 @@ void Ticker::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const TickerEngine::Item& item = engine_.SlotItem(hit.Slot);
     engine_.SetCurrentTag(hit.OnPicture ? item.IconTag : item.Link);
+    // The first click of the pair raised Click already; the release that follows must not.
+    pressed_ = Hit{};
     emit DblClick();
 }
 
