@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "platform/WaitCursor.h"
 
 #include "Version.h"
 #include "registry/RegistryStore.h"
@@ -81,20 +82,6 @@ void WriteValue(cRegistry& registry, const QByteArray& name, const QByteArray& t
     registry.setKeyValue(QByteArray());
 }
 
-class BusyCursor
-{
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 } // namespace
 
@@ -219,7 +206,7 @@ void LoadSettings(Settings& s)
 
 void SaveSettings(Settings& s)
 {
-    BusyCursor busy;
+    WaitCursor busy;
     PackFlags(s);
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;

@@ -1,4 +1,5 @@
 #include "setup/frmSetup.h"
+#include "platform/WaitCursor.h"
 
 #include "app/Settings.h"
 #include "app/ShowError.h"
@@ -35,15 +36,6 @@ QMessageBox::StandardButton DefaultMessageBox(QWidget* parent, const QString& te
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-// The hourglass for the length of a save, given back on every way out.
-class WaitCursor
-{
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLineEdit* DigitsBox(QWidget* parent, int maxLength)
 {

@@ -1,4 +1,5 @@
 #include "shell/frmTicker.h"
+#include "platform/WaitCursor.h"
 
 #include "app/Settings.h"
 #include "app/ShowError.h"
@@ -24,15 +25,6 @@ namespace {
 const char* const StoredProperties = ":/zarvane/frmTicker.Ticker1.props";
 const char* const ItemPicture = ":/zarvane/icon32.png";
 
-// The hourglass for the length of a scope.
-class WaitCursor
-{
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QRect ToDevice(const QRect& logical, qreal ratio)
 {
