@@ -20,7 +20,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "common/TestHttpServer.h"
 
 #include <chrono>
 #include <deque>
@@ -546,31 +546,21 @@ class SymbolCheck : public frmSetupTest
   protected:
     SymbolCheck()
     {
-        server.Get("/quote", [](const httplib::Request& req, httplib::Response& res) {
+        server.server().Get("/quote", [](const httplib::Request& req, httplib::Response& res) {
             const bool known = req.get_param_value("s") != "BAD";
             res.set_content(known ? "<html>quote</html>" : "<html>Unknown symbol</html>",
                             "text/html");
         });
-        server.set_keep_alive_max_count(1); // so that stopping waits for no idle connection
-        const int port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const QByteArray page = "http://127.0.0.1:" + QByteArray::number(port) + "/quote?s=##,";
+        server.server().set_keep_alive_max_count(1); // so that stopping waits for no idle connection
+        server.start();
+        const QByteArray page = server.url("/quote?s=##,");
         settings.NewsSources[1].SymbolPageUrl = page;
         settings.NewsSources[1].InvalidSymbolText = "unknown symbol";
         settings.NewsSources[3].SymbolPageUrl = page;
         settings.NewsSources[3].InvalidSymbolText = "unknown symbol";
     }
 
-    ~SymbolCheck() override
-    {
-        server.stop();
-        thread.join();
-    }
-
-    httplib::Server server;
-    std::thread thread;
+    TestHttpServer server;
 };
 
 TEST_F(SymbolCheck, AcceptedSymbolsAreStoredForTheChosenSource)

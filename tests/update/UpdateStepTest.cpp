@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "common/TestHttpServer.h"
 
 #include <chrono>
 #include <map>
@@ -49,7 +49,7 @@ class UpdateServer
 public:
     UpdateServer()
     {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        http_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Reply reply{404, {}};
             std::chrono::milliseconds wait{0};
             {
@@ -64,16 +64,7 @@ public:
             response.status = reply.status;
             response.set_content(reply.body.toStdString(), "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    ~UpdateServer()
-    {
-        server_.stop();
-        thread_.join();
+        http_.start();
     }
 
     void Answer(const std::string& path, const QByteArray& body, int status = 200)
@@ -90,7 +81,7 @@ public:
 
     QByteArray Site(const std::string& path) const
     {
-        return "http://127.0.0.1:" + QByteArray::number(port_) + path.c_str() + "?version=";
+        return http_.url(path) + "?version=";
     }
 
     std::vector<std::string> Requests()
@@ -105,9 +96,7 @@ private:
         int status;
         QByteArray body;
     };
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    TestHttpServer http_;
     std::mutex mutex_;
     std::map<std::string, Reply> answers_;
     std::map<std::string, std::chrono::milliseconds> delays_;
