@@ -56,7 +56,9 @@ markers='<ul class="wire">||~~/li></ul>||~~<li class="story">||~~/a>||~~</li>||~
 
 "$build/bin/zarvane-settings" init >/dev/null
 "$build/bin/zarvane-settings" set UpdateSite "$url/update.asp?version=" >/dev/null
-"$build/bin/zarvane-settings" set NewsCacheSize "$items" >/dev/null
+# The store size is a two-digit field at position 4 of the packed Flags value.
+flags=$("$build/bin/zarvane-settings" get Flags)
+"$build/bin/zarvane-settings" set Flags "${flags:0:3}${items}${flags:5}" >/dev/null
 
 now_ms() { date +%s%3N; }
 dock_window() {
@@ -72,7 +74,7 @@ dock_window() {
 }
 
 started=$(now_ms)
-"$build/bin/zarvane" >"$work/zarvane.out" 2>&1 &
+QT_LOGGING_RULES="zarvane.ticker.debug=true" "$build/bin/zarvane" >"$work/zarvane.out" 2>&1 &
 zpid=$!
 pids+=($zpid)
 dock=""
@@ -126,6 +128,7 @@ kill "$zpid" 2>/dev/null || true
 wait "$zpid" 2>/dev/null || true
 
 echo "program: $items items in a $(xdpyinfo | awk '/dimensions:/ { d = $2 } END { print d }') screen, strip ${dw}x${dh}"
+echo "  headlines handed to the ticker: $(grep -c '^zarvane.ticker: Caption' "$work/zarvane.out" || true) (the first is its start text)"
 echo "  start to first frame of the strip: ${first_frame} ms (target <= 300 ms)"
 echo "  CPU over ${cpu_seconds} s while scrolling: ${cpu_pct}% of one core (target <= 1%)"
 echo "  resident memory: $((rss / 1024)) MB (${rss} kB; target <= 60 MB)"

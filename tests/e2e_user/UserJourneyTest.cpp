@@ -26,9 +26,11 @@ protected:
     }
 
     // Starts the program on seeded settings and waits for its strip.
-    void StartProgram(const QList<QPair<QString, QString>>& values = {})
+    // Settings of the first start, then a news period of one minute (the shortest there is).
+    void StartProgram(const QList<QPair<QString, QString>>& values = {}, const QByteArray& minutes = "01")
     {
         ASSERT_TRUE(session.Seed(values));
+        ASSERT_TRUE(session.SetFlagsField(2, minutes));
         ASSERT_TRUE(session.Start());
         ASSERT_NE(session.Program->WaitForTickerWindow(15s), 0u) << session.Program->Output().constData();
     }
@@ -36,6 +38,17 @@ protected:
     bool WaitForListingRequests(int count, std::chrono::milliseconds timeout)
     {
         return Desktop::WaitFor([&] { return session.CountDemoRequests("/demo/news") >= count; }, timeout);
+    }
+
+    // Captions the ticker took, counted once the running cycle has handed over all it found.
+    int SettledCaptions()
+    {
+        int count = session.CountOutput("Caption");
+        for (int last = -1; count != last; count = session.CountOutput("Caption")) {
+            last = count;
+            QThread::sleep(2);
+        }
+        return count;
     }
 
     // A message box of the process that says text: the box is the window titled as the program,
@@ -52,11 +65,11 @@ protected:
 
 TEST_F(UserJourney, FirstStartShowsHeadlinesAndTheNextCycleAddsTheNewOne)
 {
-    StartProgram({{"MonitorMinutes", "1"}});
+    StartProgram();
     EXPECT_TRUE(Desktop::WaitFor([&] { return session.NewItemPixels() > 50; }, 10s))
         << "no headline in the new-item colour within 10 s\n" << session.Program->Output().constData();
     ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
-    const int captions = session.CountOutput("Caption");
+    const int captions = SettledCaptions();
     EXPECT_GT(captions, 1);
 
     ASSERT_TRUE(session.Control("headline=Quokka%20Widgets%20doubles%20its%20dividend"));
@@ -124,7 +137,7 @@ TEST_F(UserJourney, TheProxyCarriesTheUpdateAndTheNews)
 TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
 {
     ASSERT_TRUE(session.Control("layout=changed"));
-    StartProgram({{"MonitorMinutes", "1"}});
+    StartProgram();
     ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
     const quint32 box = WaitForMessage(*session.Program, "Zarvane: Web layout has changed for this news Source");
     ASSERT_NE(box, 0u) << session.Program->Output().constData();
@@ -135,6 +148,63 @@ TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
     ASSERT_TRUE(session.Control("layout=normal"));
     QThread::sleep(75);
     EXPECT_EQ(session.CountDemoRequests("/demo/news"), 1) << session.DemoLog().constData();
+}
+
+TEST_F(UserJourney, TheSettingsDialogRefusesAnUnknownSymbolAndSavesAValidPair)
+{
+    StartProgram({}, "05");
+    ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
+    const qint64 pid = session.Program->Pid();
+    // "Dock ticker at &Top" shares the mnemonic of "Se&ttings ..": the second press reaches it.
+    ASSERT_TRUE(session.RunMenuCommand({"t", "t", "Return"}));
+    const quint32 dialog = session.WaitForWindowTitled(pid, "Zarvane Setttings", 20s);
+    ASSERT_NE(dialog, 0u);
+    const std::optional<QRect> filled = Desktop::Geometry(dialog);
+    ASSERT_TRUE(filled);
+
+    // "Monitor the following symbols only": where the dialog's layout puts it on this desktop.
+    Desktop::Click(filled->x() + 391, filled->y() + 75);
+    ASSERT_TRUE(Desktop::WaitFor(
+        [&] {
+            const auto now = Desktop::Geometry(dialog);
+            return now && now->height() > filled->height();
+        },
+        10s))
+        << "the symbol boxes did not appear";
+
+    // The first two symbol boxes, then through the other eight to Save.
+    Desktop::Key("Tab");
+    session.Type("XYZ");
+    Desktop::Key("Tab");
+    session.Type("TRAX");
+    for (int i = 0; i < 9; ++i)
+        Desktop::Key("Tab");
+    Desktop::Key("space");
+    const quint32 refusal = session.WaitForWindowTitled(pid, "Zarvane", 20s);
+    ASSERT_NE(refusal, 0u) << "no message box for the unknown symbol";
+    EXPECT_TRUE(session.DemoLog().contains("/demo/quotes?symbols=XYZ\n")) << session.DemoLog().constData();
+    EXPECT_FALSE(session.DemoLog().contains("TRAX")) << "checking went on after a refused symbol";
+    EXPECT_FALSE(session.Profile.Stored("Site1").contains("TRAX"));
+    const int resets = session.CountOutput("Downloading from internet");
+
+    // The refusal puts the focus back in the refused box.
+    session.Accept(refusal);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return session.WindowsTitled(pid, "Zarvane").isEmpty(); }, 10s));
+    Desktop::Key("ctrl+a");
+    session.Type("SELV");
+    for (int i = 0; i < 10; ++i)
+        Desktop::Key("Tab");
+    Desktop::Key("space");
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] { return session.DemoLog().contains("/demo/quotes?symbols=SELV,TRAX\n"); }, 20s))
+        << session.DemoLog().constData();
+    EXPECT_GT(session.CountOutput("Downloading from internet"), resets) << session.Program->Output().constData();
+    const quint32 saved = session.WaitForWindowTitled(pid, "Zarvane", 20s);
+    ASSERT_NE(saved, 0u) << "no message box for the saved settings";
+    session.Accept(saved);
+    const QByteArray site = session.Profile.Stored("Site1");
+    EXPECT_TRUE(site.contains("SELV") && site.contains("TRAX")) << site.constData();
+    EXPECT_EQ(session.Profile.Stored("Flags").mid(28, 1), "0") << "the mode is not symbols only";
 }
 
 } // namespace

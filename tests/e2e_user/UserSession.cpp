@@ -21,6 +21,15 @@ bool UserSession::Seed(QList<QPair<QString, QString>> values)
     return Profile.Seed(values);
 }
 
+bool UserSession::SetFlagsField(int position, const QByteArray& text)
+{
+    QByteArray flags = Profile.Stored("Flags");
+    if (flags.size() < position - 1 + text.size())
+        return false;
+    flags.replace(position - 1, text.size(), text);
+    return Profile.Settings({"set", "Flags", QString::fromLatin1(flags)}) == 0;
+}
+
 bool UserSession::Start()
 {
     qputenv("QT_LOGGING_RULES", "zarvane.ticker.debug=true\nzarvane.news.debug=true");
@@ -78,6 +87,9 @@ QList<quint32> UserSession::WindowsTitled(qint64 pid, const QString& title) cons
     QList<quint32> windows;
     const QString quoted = '"' + title + '"';
     for (quint32 window : Desktop::WindowsOfPid(pid)) {
+        // The strip carries the program's name too.
+        if (Desktop::HasWindowType(window, "_NET_WM_WINDOW_TYPE_DOCK"))
+            continue;
         if (Desktop::Property(window, "_NET_WM_NAME") == quoted || Desktop::Property(window, "WM_NAME") == quoted)
             windows << window;
     }
@@ -98,23 +110,32 @@ quint32 UserSession::WaitForWindowTitled(qint64 pid, const QString& title,
     return found;
 }
 
+void UserSession::Type(const QString& text) const
+{
+    Desktop::Run("xdotool", {"type", "--delay", "50", text});
+}
+
 void UserSession::Accept(quint32 window) const
 {
     Desktop::Run("xdotool", {"windowactivate", "--sync", QString::number(window)});
     Desktop::Run("xdotool", {"key", "Return"});
 }
 
-bool UserSession::RunMenuCommand(const QString& key) const
+bool UserSession::RunMenuCommand(const QStringList& keys) const
 {
     const quint32 strip = Program->TickerWindow();
     const auto geometry = strip ? Desktop::Geometry(strip) : std::nullopt;
     if (!geometry)
         return false;
-    // Away from where the menu opens, so no item is hovered when the key arrives.
     Desktop::Click(geometry->center().x(), geometry->center().y(), 3);
     if (!Desktop::WaitFor([&] { return Program->OpenMenu() != 0; }, 10s))
         return false;
+    // Off the menu, so that no hovered item moves the keyboard's place in it.
+    Desktop::MoveMouse(geometry->center().x() + 400, 20);
     QThread::msleep(300);
-    Desktop::Key(key);
+    for (const QString& key : keys) {
+        Desktop::Key(key);
+        QThread::msleep(150);
+    }
     return Desktop::WaitFor([&] { return Program->OpenMenu() == 0; }, 10s);
 }

@@ -30,6 +30,9 @@ public:
 
     // Settings of a first start that talks to the demo server, plus the given values.
     bool Seed(QList<QPair<QString, QString>> values = {});
+    // Sets a field of the packed Flags value: position 1-based, as the program packs them
+    // (2: MonitorMinutes, 4: NewsCacheSize, two digits each; 29: MonitorAll, "1" or "0").
+    bool SetFlagsField(int position, const QByteArray& text);
     // Starts the program; debug lines of the ticker and news subsystems go to its output.
     bool Start();
 
@@ -44,11 +47,13 @@ public:
     // Output lines of the program that hold text, counted.
     int CountOutput(const QByteArray& text);
 
-    // Top-level windows of the program with this exact title.
+    // Top-level windows of the process with this exact title, the strip left out.
     QList<quint32> WindowsTitled(qint64 pid, const QString& title) const;
     quint32 WaitForWindowTitled(qint64 pid, const QString& title, std::chrono::milliseconds timeout) const;
     // Presses Return in the window.
     void Accept(quint32 window) const;
-    // Right click on the strip and the menu item's mnemonic.
-    bool RunMenuCommand(const QString& key) const;
+    // Types text into the focused window.
+    void Type(const QString& text) const;
+    // A right click on the strip, then the keys in its popup menu; true once the menu is gone.
+    bool RunMenuCommand(const QStringList& keys) const;
 };
