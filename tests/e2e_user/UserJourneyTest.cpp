@@ -7,7 +7,6 @@
 #include "common/Tinyproxy.h"
 
 #include <QTcpServer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +39,19 @@ protected:
         return Desktop::WaitFor([&] { return session.CountDemoRequests("/demo/news") >= count; }, timeout);
     }
 
+    // Waits with the test's events running, so the program's output keeps being read.
+    static void Pause(std::chrono::milliseconds time)
+    {
+        Desktop::WaitFor([] { return false; }, time);
+    }
+
     // Captions the ticker took, counted once the running cycle has handed over all it found.
     int SettledCaptions()
     {
         int count = session.CountOutput("Caption");
         for (int last = -1; count != last; count = session.CountOutput("Caption")) {
             last = count;
-            QThread::sleep(2);
+            Pause(2s);
         }
         return count;
     }
@@ -66,11 +71,14 @@ protected:
 TEST_F(UserJourney, FirstStartShowsHeadlinesAndTheNextCycleAddsTheNewOne)
 {
     StartProgram();
-    EXPECT_TRUE(Desktop::WaitFor([&] { return session.NewItemPixels() > 50; }, 10s))
-        << "no headline in the new-item colour within 10 s\n" << session.Program->Output().constData();
+    // The start text comes first, then the headlines of the first cycle.
+    EXPECT_TRUE(Desktop::WaitFor([&] { return session.CountOutput("Caption") > 1; }, 10s))
+        << "no headline within 10 s\n" << session.Program->Output().constData();
+    EXPECT_GT(session.NewItemPixels(), 50) << "nothing in the new-item colour";
     ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
     const int captions = SettledCaptions();
-    EXPECT_GT(captions, 1);
+    EXPECT_EQ(session.CountOutput("Caption \"LUMARIS ENERGY SHARES JUMP 12% AFTER GRID DEAL\""), 1)
+        << "inline markup reached the ticker\n" << session.Program->Output().constData();
 
     ASSERT_TRUE(session.Control("headline=Quokka%20Widgets%20doubles%20its%20dividend"));
     ASSERT_TRUE(WaitForListingRequests(2, kNextCycle)) << session.DemoLog().constData();
@@ -142,12 +150,27 @@ TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
     const quint32 box = WaitForMessage(*session.Program, "Zarvane: Web layout has changed for this news Source");
     ASSERT_NE(box, 0u) << session.Program->Output().constData();
     session.Accept(box);
-    EXPECT_NE(session.WaitForWindowTitled(session.Program->Pid(), "Zarvane Setttings", 20s), 0u);
+    const quint32 dialog = session.WaitForWindowTitled(session.Program->Pid(), "Zarvane Setttings", 20s);
+    ASSERT_NE(dialog, 0u);
 
     // A whole period and more passes without another cycle.
     ASSERT_TRUE(session.Control("layout=normal"));
-    QThread::sleep(75);
+    Pause(75s);
     EXPECT_EQ(session.CountDemoRequests("/demo/news"), 1) << session.DemoLog().constData();
+
+    // A new store size, saved, asks for a cycle at once. The boxes are where the dialog's
+    // layout puts them on this desktop.
+    const std::optional<QRect> at = Desktop::Geometry(dialog);
+    ASSERT_TRUE(at);
+    Desktop::Click(at->x() + 132, at->y() + 197);
+    Desktop::Key("ctrl+a");
+    session.Type("12");
+    Desktop::Click(at->x() + 429, at->y() + 237);
+    const quint32 saved = session.WaitForWindowTitled(session.Program->Pid(), "Zarvane", 20s);
+    ASSERT_NE(saved, 0u) << "no message box for the saved settings";
+    session.Accept(saved);
+    EXPECT_TRUE(WaitForListingRequests(2, 20s)) << session.DemoLog().constData();
+    EXPECT_EQ(session.Profile.Stored("Flags").mid(3, 2), "12");
 }
 
 TEST_F(UserJourney, TheSettingsDialogRefusesAnUnknownSymbolAndSavesAValidPair)
