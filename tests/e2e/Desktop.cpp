@@ -4,6 +4,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace Desktop {
 
 QString Run(const QString& program, const QStringList& args, int timeoutMs)
@@ -126,6 +131,20 @@ quint32 ClientOfClass(const QString& windowClass)
     return 0;
 }
 
+quint32 Frame(quint32 window)
+{
+    const QString root = Run("xwininfo", {"-root"});
+    static const QRegularExpression id("Window id: (0x[0-9a-fA-F]+)");
+    const quint32 rootId = id.match(root).captured(1).toUInt(nullptr, 16);
+    for (int depth = 0; depth < 32; ++depth) {
+        const quint32 parent = Parent(window);
+        if (parent == 0 || parent == rootId)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
 bool IsInside(quint32 window, quint32 ancestor)
 {
     for (int depth = 0; window != 0 && depth < 32; ++depth) {
@@ -159,6 +178,19 @@ QImage Screenshot()
     return QImage::fromData(p.readAllStandardOutput(), "PNG");
 }
 
+int CountPixels(const QImage& image, const QRect& area, QRgb colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area.intersected(rgb.rect());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF);
+    }
+    return count;
+}
+
 void MoveMouse(int x, int y)
 {
     Run("xdotool", {"mousemove", QString::number(x), QString::number(y)});
@@ -178,8 +210,29 @@ void Key(const QString& keys)
 
 void CloseWindow(quint32 window)
 {
-    // _NET_CLOSE_WINDOW: the window manager turns it into WM_DELETE_WINDOW.
-    Run("wmctrl", {"-i", "-c", QString("0x%1").arg(window, 0, 16)});
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    const auto atom = [connection](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

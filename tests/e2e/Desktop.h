@@ -38,6 +38,8 @@ bool IsOverrideRedirect(quint32 window);
 bool HasWindowType(quint32 window, const QString& type);
 // The first managed client window whose WM_CLASS contains the text, 0 when none.
 quint32 ClientOfClass(const QString& windowClass);
+// The window's top-level ancestor below the root: the window manager's frame around a client.
+quint32 Frame(quint32 window);
 // True when window is inside ancestor (or is it).
 bool IsInside(quint32 window, quint32 ancestor);
 // The strut of a window as {left, right, top, bottom}; empty when it has none.
@@ -46,11 +48,14 @@ QList<qint64> Strut(quint32 window);
 std::optional<QRect> WorkArea();
 
 QImage Screenshot();
+// Pixels of exactly this colour inside the rectangle of the image.
+int CountPixels(const QImage& image, const QRect& area, QRgb colour);
 void MoveMouse(int x, int y);
 void Click(int x, int y, int button = 1);
 // Presses keys as xdotool names them ("Down", "Return", "alt+t").
 void Key(const QString& keys);
-// Asks the window manager to close the window, as its close button would.
+// Sends the window the close request (WM_DELETE_WINDOW) that a window manager's close button
+// sends. openbox itself refuses _NET_CLOSE_WINDOW for dock windows, so the test speaks for it.
 void CloseWindow(quint32 window);
 
 // Polls until the condition holds or the time runs out.

@@ -1,23 +1,351 @@
+// The real program on the test desktop (Xvfb, openbox, trayer at the bottom), watched and driven
+// only through what a user has: the screen, the pointer, the keyboard and the tray.
+
 #include "Desktop.h"
 #include "NewsSite.h"
 #include "ZarvaneProcess.h"
 #include "ZarvaneProfile.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-TEST(E2eDesktop, TickerIsADock)
+// The colour of an item that has not yet been shown for a while: 0x0000C0C0 in the system's
+// low-byte-red order.
+const QRgb kNewItemColour = qRgb(0xC0, 0xC0, 0x00);
+
+// Positions of the menu entries while the ticker is shown (separators take no keyboard step).
+enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
+
+// One user and their running program.
+struct Session
 {
     NewsSite site;
     ZarvaneProfile profile;
-    ASSERT_TRUE(profile.Seed({{"UpdateSite", QString::fromLatin1(site.UpdateSite())}}));
-    ZarvaneProcess zarvane(profile);
-    ASSERT_TRUE(zarvane.Start());
-    const quint32 ticker = zarvane.WaitForTickerWindow(20s);
-    ASSERT_NE(ticker, 0u) << zarvane.Output().constData();
+    std::unique_ptr<ZarvaneProcess> zarvane;
+    quint32 ticker = 0;
+
+    // Seeds the store for the local site and starts the program; the ticker must dock.
+    void Start()
+    {
+        ASSERT_TRUE(profile.Seed({{"UpdateSite", QString::fromLatin1(site.UpdateSite())}}));
+        Restart();
+    }
+
+    void Restart()
+    {
+        zarvane = std::make_unique<ZarvaneProcess>(profile);
+        ASSERT_TRUE(zarvane->Start());
+        ticker = zarvane->WaitForTickerWindow(20s);
+        ASSERT_NE(ticker, 0u) << zarvane->Output().constData();
+        ASSERT_TRUE(Desktop::WaitFor([&] { return Desktop::IsViewable(ticker); }, 10s));
+    }
+
+    QRect Band() const { return Desktop::Geometry(ticker).value_or(QRect()); }
+
+    // Opens the menu with a right click at the point, parks the pointer where no entry is under
+    // it, walks down to the entry and takes it.
+    void ChooseFromMenuAt(const QPoint& at, int entry)
+    {
+        quint32 menu = 0;
+        // The pointer comes from elsewhere, as a person's hand would.
+        Desktop::MoveMouse(960, 500);
+        Desktop::Click(at.x(), at.y(), 3);
+        ASSERT_TRUE(Desktop::WaitFor([&] { return (menu = zarvane->OpenMenu()) != 0; }, 10s))
+            << "no menu opened at " << at.x() << "," << at.y() << "\n"
+            << zarvane->Output().constData();
+        Choose(menu, entry);
+    }
+
+    void Choose(quint32 menu, int entry)
+    {
+        const QRect area = Desktop::Geometry(menu).value_or(QRect());
+        Desktop::MoveMouse(area.left() > 200 ? 50 : 1800, 500);
+        for (int step = 0; step <= entry; ++step)
+            Desktop::Key("Down");
+        Desktop::Key("Return");
+        ASSERT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(menu); }, 10s));
+    }
+
+    void ChooseFromTickerMenu(int entry)
+    {
+        const QRect band = Band();
+        ChooseFromMenuAt(QPoint(band.center().x() + 300, band.center().y()), entry);
+    }
+
+    QPoint TrayIcon()
+    {
+        quint32 icon = 0;
+        Desktop::WaitFor([&] { return (icon = zarvane->TrayIconWindow()) != 0; }, 15s);
+        const auto area = icon ? Desktop::Geometry(icon) : std::nullopt;
+        return area ? area->center() : QPoint();
+    }
+
+    // Waits for the process to end by itself.
+    bool ExitWithin(std::chrono::milliseconds limit)
+    {
+        zarvane->WaitForExit(limit);
+        return !zarvane->IsRunning();
+    }
+};
+
+// Column runs [from, to] of the area that hold the colour; gaps narrower than a word space
+// belong to the run.
+QList<QPair<int, int>> ColourRuns(const QImage& image, const QRect& area, QRgb colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QList<QPair<int, int>> runs;
+    int gap = area.width();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool hit = false;
+        for (int y = area.top(); y <= area.bottom() && !hit; ++y)
+            hit = (rgb.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        if (!hit) {
+            ++gap;
+            continue;
+        }
+        if (gap > 30)
+            runs.append({x, x});
+        runs.last().second = x;
+        gap = 0;
+    }
+    return runs;
+}
+
+quint32 TrayPanel()
+{
+    return Desktop::ClientOfClass("trayer");
+}
+
+// The band that struts of other panels leave: with only trayer at the bottom, its top edge.
+int TrayPanelTop()
+{
+    const auto panel = Desktop::Geometry(TrayPanel());
+    return panel ? panel->top() : 1080;
+}
+
+class DesktopSession : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
+        session = new Session;
+        session->site.SetHeadlines(
+            {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+        session->Start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete session;
+        session = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (HasFatalFailure() || !session || !session->zarvane || !session->zarvane->IsRunning())
+            GTEST_SKIP() << "the program did not start";
+    }
+
+    static Session* session;
+};
+Session* DesktopSession::session = nullptr;
+
+TEST_F(DesktopSession, DocksAsAPanelRightAboveTheTray)
+{
+    Session& s = *session;
+    EXPECT_TRUE(Desktop::HasWindowType(s.ticker, "_NET_WM_WINDOW_TYPE_DOCK"));
+    EXPECT_EQ(Desktop::CardinalList(s.ticker, "_NET_WM_DESKTOP"), QList<qint64>{0xFFFFFFFFLL});
+
+    const QRect band = s.Band();
+    const int panelTop = TrayPanelTop();
+    EXPECT_EQ(band.width(), 1920);
+    EXPECT_EQ(band.height(), 35);
+    EXPECT_EQ(band.bottom() + 1, panelTop) << "the strip sits directly above trayer";
+    EXPECT_EQ(Desktop::Strut(s.ticker), QList<qint64>({0, 0, 0, 1080 - band.top()}));
+    const QList<qint64> partial = Desktop::CardinalList(s.ticker, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_EQ(partial.size(), 12);
+    EXPECT_EQ(partial[3], 1080 - band.top());
+    EXPECT_EQ(partial[10], 0);
+    EXPECT_EQ(partial[11], 1919);
+
+    const auto work = Desktop::WorkArea();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->bottom() + 1, band.top());
+}
+
+TEST_F(DesktopSession, AMaximizedWindowEndsAboveTheStrip)
+{
+    Session& s = *session;
+    QProcess other;
+    other.start("xmessage", {"-geometry", "300x200+100+100", "-name", "zarvane-e2e-other", "other"});
+    ASSERT_TRUE(other.waitForStarted());
+    quint32 client = 0;
+    ASSERT_TRUE(Desktop::WaitFor(
+        [&] { return (client = Desktop::ClientOfClass("zarvane-e2e-other")) != 0; }, 10s));
+    Desktop::Run("wmctrl", {"-i", "-r", QString("0x%1").arg(client, 0, 16), "-b",
+                            "add,maximized_vert,maximized_horz"});
+    QRect frame;
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] {
+            frame = Desktop::Geometry(Desktop::Frame(client)).value_or(QRect());
+            return frame.height() > 600;
+        },
+        10s));
+    EXPECT_EQ(frame.bottom() + 1, s.Band().top());
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(DesktopSession, DockingAtTheTopAndBackKeepsItsPlaces)
+{
+    Session& s = *session;
+    const QRect bottom = s.Band();
+    const QList<qint64> bottomStrut = Desktop::Strut(s.ticker);
+
+    s.ChooseFromTickerMenu(Dock);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band().top() == 0; }, 10s)) << "at " << s.Band().top();
+    EXPECT_EQ(Desktop::Strut(s.ticker), QList<qint64>({0, 0, 35, 0}));
+    const auto work = Desktop::WorkArea();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->top(), 35);
+    EXPECT_EQ(work->bottom() + 1, TrayPanelTop()) << "the bottom band is given back";
+
+    s.ChooseFromTickerMenu(Dock);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s)) << "at " << s.Band().top();
+    EXPECT_EQ(Desktop::Strut(s.ticker), bottomStrut);
+
+    // Once more: each docking reads the free area without its own band.
+    s.ChooseFromTickerMenu(Dock);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band().top() == 0; }, 10s));
+    s.ChooseFromTickerMenu(Dock);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s)) << "at " << s.Band().top();
+    EXPECT_EQ(Desktop::Strut(s.ticker), bottomStrut);
+}
+
+TEST_F(DesktopSession, HeadlinesShowInTheNewItemColourAndOpenTheirLink)
+{
+    Session& s = *session;
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s))
+        << "the news page was never asked for";
+
+    QImage shot;
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] {
+            shot = Desktop::Screenshot();
+            return Desktop::CountPixels(shot, s.Band(), kNewItemColour) > 0;
+        },
+        15s))
+        << "no new-item colour in the band";
+
+    // Pausing keeps the items where the screenshot shows them.
+    s.ChooseFromTickerMenu(StartStop);
+    shot = Desktop::Screenshot();
+    const QRect band = s.Band();
+
+    // A click in the middle of each coloured run lands on an item; only the headline has a link.
+    const QList<QPair<int, int>> runs = ColourRuns(shot, band, kNewItemColour);
+    ASSERT_FALSE(runs.isEmpty());
+    for (const auto& [from, to] : runs)
+        Desktop::Click((from + to) / 2, band.center().y());
+    EXPECT_TRUE(Desktop::WaitFor([&] { return !s.profile.OpenedLinks().isEmpty(); }, 10s));
+    for (const QString& link : s.profile.OpenedLinks())
+        EXPECT_EQ(link, "http://127.0.0.1:9/story/1");
+
+    s.ChooseFromTickerMenu(StartStop);
+}
+
+TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
+{
+    Session& s = *session;
+    const QRect band = s.Band();
+    const QPoint icon = s.TrayIcon();
+    ASSERT_FALSE(icon.isNull()) << "trayer never embedded the icon";
+
+    s.ChooseFromTickerMenu(ShowHide);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(s.ticker); }, 10s));
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] {
+            const auto work = Desktop::WorkArea();
+            return work && work->bottom() + 1 == TrayPanelTop();
+        },
+        10s))
+        << "a hidden strip keeps no band";
+
+    Desktop::Click(icon.x(), icon.y(), 1);
+    ASSERT_TRUE(Desktop::WaitFor([&] { return Desktop::IsViewable(s.ticker); }, 10s));
+    EXPECT_TRUE(Desktop::WaitFor([&] { return s.Band() == band; }, 10s));
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] {
+            const auto work = Desktop::WorkArea();
+            return work && work->bottom() + 1 == band.top();
+        },
+        10s));
+}
+
+TEST_F(DesktopSession, TrayIconRightClickOpensTheMenu)
+{
+    Session& s = *session;
+    const QPoint icon = s.TrayIcon();
+    ASSERT_FALSE(icon.isNull()) << "trayer never embedded the icon";
+    Desktop::Click(icon.x(), icon.y(), 3);
+    quint32 menu = 0;
+    ASSERT_TRUE(Desktop::WaitFor([&] { return (menu = s.zarvane->OpenMenu()) != 0; }, 10s));
+    Desktop::Key("Escape");
+    EXPECT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(menu); }, 10s));
+    EXPECT_TRUE(Desktop::IsViewable(s.ticker));
+}
+
+// The ended program left no band behind and saved what the update gave it; a new start reads
+// its sources from the store alone.
+void ExpectOrderlyEnd(Session& s)
+{
+    EXPECT_TRUE(Desktop::WaitFor(
+        [&] {
+            const auto work = Desktop::WorkArea();
+            return work && work->top() == 0 && work->bottom() + 1 == TrayPanelTop();
+        },
+        10s))
+        << "the band stayed reserved";
+    QByteArray stored;
+    s.profile.Settings({"list"}, &stored);
+    EXPECT_TRUE(stored.contains(s.site.Url("/news"))) << stored.constData();
+
+    s.site.SetUpdateFile("");
+    const int pagesBefore = s.site.CountRequests("/news");
+    s.Restart();
+    EXPECT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > pagesBefore; }, 30s))
+        << "the next start did not read the stored source";
+}
+
+// Last in the session: it ends the shared program.
+TEST_F(DesktopSession, ExitFromTheMenuEndsAtOnce)
+{
+    Session& s = *session;
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s));
+    s.ChooseFromTickerMenu(Exit);
+    EXPECT_TRUE(s.ExitWithin(2s)) << "still running 2 s after Exit";
+    ExpectOrderlyEnd(s);
+}
+
+TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
+{
+    ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
+    Session s;
+    s.site.SetHeadlines({{"Merger talks end without a deal", "http://127.0.0.1:9/story/2"}});
+    s.Start();
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s));
+    Desktop::CloseWindow(s.ticker);
+    EXPECT_TRUE(s.ExitWithin(5s)) << "still running after the close request\n"
+                                  << s.zarvane->Output().constData();
+    ExpectOrderlyEnd(s);
 }
 
 } // namespace

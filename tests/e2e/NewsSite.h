@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <mutex>
+#include <optional>
 
 class NewsSite
 {
@@ -22,7 +23,8 @@ public:
     NewsSite()
     {
         server_.server().Get("/update.asp", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(UpdateFile().toStdString(), "text/plain");
+            std::lock_guard lock(mutex_);
+            res.set_content((updateFile_ ? *updateFile_ : UpdateFile()).toStdString(), "text/plain");
         });
         server_.server().Get("/news", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(Page().toStdString(), "text/html");
@@ -39,6 +41,13 @@ public:
     {
         std::lock_guard lock(mutex_);
         headlines_ = std::move(headlines);
+    }
+
+    // Serves this update file instead of the one that hands out the source.
+    void SetUpdateFile(const QByteArray& file)
+    {
+        std::lock_guard lock(mutex_);
+        updateFile_ = file;
     }
 
     QByteArray SourceRecord() const
@@ -78,4 +87,5 @@ private:
     TestHttpServer server_;
     std::mutex mutex_;
     QList<Headline> headlines_;
+    std::optional<QByteArray> updateFile_;
 };

@@ -3,10 +3,13 @@
 #include "Desktop.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 ZarvaneProcess::ZarvaneProcess(const ZarvaneProfile& profile) : profile_(profile)
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test killed at its time-out must not leave the program holding the shared desktop.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 ZarvaneProcess::~ZarvaneProcess()
@@ -76,8 +79,11 @@ quint32 ZarvaneProcess::TrayIconWindow() const
 
 quint32 ZarvaneProcess::OpenMenu() const
 {
+    // The embedded tray icon is override-redirect too.
+    const quint32 tray = Desktop::ClientOfClass("trayer");
     for (quint32 window : Desktop::AllWindowsOfPid(pid_)) {
-        if (Desktop::IsOverrideRedirect(window) && Desktop::IsViewable(window))
+        if (Desktop::IsOverrideRedirect(window) && Desktop::IsViewable(window) &&
+            !(tray != 0 && Desktop::IsInside(window, tray)))
             return window;
     }
     return 0;
