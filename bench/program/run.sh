@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${DISPLAY:?run.sh needs a test desktop in DISPLAY}"
 cpu_seconds="${ZARVANE_BENCH_CPU_SECONDS:-60}"
 hidden_seconds="${ZARVANE_BENCH_HIDDEN_SECONDS:-30}"
-items=99
+items="${ZARVANE_BENCH_ITEMS:-99}"
 
 work=$(mktemp -d /tmp/zarvane-bench-program.XXXXXX)
 pids=()
