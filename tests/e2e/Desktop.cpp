@@ -46,8 +46,7 @@ QList<quint32> WindowsOfPid(qint64 pid)
 
 QString Property(quint32 window, const QString& name)
 {
-    const QString out =
-        Run("xprop", {"-id", QString::number(window), name}).trimmed();
+    const QString out = Run("xprop", {"-id", QString::number(window), name}).trimmed();
     const int eq = out.indexOf(QRegularExpression("[=:]"));
     if (out.contains("not found") || out.contains("no such atom") || eq < 0)
         return {};
@@ -92,8 +91,8 @@ bool IsViewable(quint32 window)
 QList<quint32> AllWindowsOfPid(qint64 pid)
 {
     QList<quint32> ids;
-    for (const QString& line :
-         Run("xdotool", {"search", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : Run("xdotool", {"search", "--pid", QString::number(pid)})
+                                   .split('\n', Qt::SkipEmptyParts)) {
         bool ok = false;
         const quint32 id = line.trimmed().toUInt(&ok);
         if (ok)

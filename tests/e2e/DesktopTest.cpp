@@ -132,13 +132,13 @@ int TrayPanelTop()
 
 class DesktopSession : public testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
         session = new Session;
-        session->site.SetHeadlines(
-            {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+        session->site.SetHeadlines({{"Quarterly results beat every forecast of the analysts",
+                                     "http://127.0.0.1:9/story/1"}});
         session->Start();
     }
 
@@ -185,7 +185,8 @@ TEST_F(DesktopSession, AMaximizedWindowEndsAboveTheStrip)
 {
     Session& s = *session;
     QProcess other;
-    other.start("xmessage", {"-geometry", "300x200+100+100", "-name", "zarvane-e2e-other", "other"});
+    other.start("xmessage",
+                {"-geometry", "300x200+100+100", "-name", "zarvane-e2e-other", "other"});
     ASSERT_TRUE(other.waitForStarted());
     quint32 client = 0;
     ASSERT_TRUE(Desktop::WaitFor(
@@ -211,7 +212,8 @@ TEST_F(DesktopSession, DockingAtTheTopAndBackKeepsItsPlaces)
     const QList<qint64> bottomStrut = Desktop::Strut(s.ticker);
 
     s.ChooseFromTickerMenu(Dock);
-    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band().top() == 0; }, 10s)) << "at " << s.Band().top();
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band().top() == 0; }, 10s))
+        << "at " << s.Band().top();
     EXPECT_EQ(Desktop::Strut(s.ticker), QList<qint64>({0, 0, 35, 0}));
     const auto work = Desktop::WorkArea();
     ASSERT_TRUE(work);
@@ -219,14 +221,16 @@ TEST_F(DesktopSession, DockingAtTheTopAndBackKeepsItsPlaces)
     EXPECT_EQ(work->bottom() + 1, TrayPanelTop()) << "the bottom band is given back";
 
     s.ChooseFromTickerMenu(Dock);
-    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s)) << "at " << s.Band().top();
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s))
+        << "at " << s.Band().top();
     EXPECT_EQ(Desktop::Strut(s.ticker), bottomStrut);
 
     // Once more: each docking reads the free area without its own band.
     s.ChooseFromTickerMenu(Dock);
     ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band().top() == 0; }, 10s));
     s.ChooseFromTickerMenu(Dock);
-    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s)) << "at " << s.Band().top();
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.Band() == bottom; }, 10s))
+        << "at " << s.Band().top();
     EXPECT_EQ(Desktop::Strut(s.ticker), bottomStrut);
 }
 

@@ -13,7 +13,7 @@
 
 class NewsSite
 {
-public:
+  public:
     struct Headline
     {
         QByteArray Text;
@@ -22,10 +22,12 @@ public:
 
     NewsSite()
     {
-        server_.server().Get("/update.asp", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
-            res.set_content((updateFile_ ? *updateFile_ : UpdateFile()).toStdString(), "text/plain");
-        });
+        server_.server().Get(
+            "/update.asp", [this](const httplib::Request&, httplib::Response& res) {
+                std::lock_guard lock(mutex_);
+                res.set_content((updateFile_ ? *updateFile_ : UpdateFile()).toStdString(),
+                                "text/plain");
+            });
         server_.server().Get("/news", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(Page().toStdString(), "text/html");
         });
@@ -52,8 +54,9 @@ public:
 
     QByteArray SourceRecord() const
     {
-        const QByteArray marks = "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/a>||~~"
-                                 "</li>||~~href=\"||~~\">||~~";
+        const QByteArray marks =
+            "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/a>||~~"
+            "</li>||~~href=\"||~~\">||~~";
         return "100@@E2@@E2E Wire@@@@" + server_.url("/news") + "@@" + marks + "@@" +
                server_.url("/quotes?symbols=##,") + "@@" + marks + "@@Unknown symbol@@";
     }
@@ -83,7 +86,7 @@ public:
         return n;
     }
 
-private:
+  private:
     TestHttpServer server_;
     std::mutex mutex_;
     QList<Headline> headlines_;

@@ -40,7 +40,8 @@ bool ZarvaneProcess::IsRunning() const
 
 bool ZarvaneProcess::WaitForExit(std::chrono::milliseconds timeout)
 {
-    return process_.state() == QProcess::NotRunning || process_.waitForFinished(int(timeout.count()));
+    return process_.state() == QProcess::NotRunning ||
+           process_.waitForFinished(int(timeout.count()));
 }
 
 QByteArray ZarvaneProcess::Output()

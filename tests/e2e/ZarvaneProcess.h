@@ -10,7 +10,7 @@
 
 class ZarvaneProcess
 {
-public:
+  public:
     explicit ZarvaneProcess(const ZarvaneProfile& profile);
     // Ends a program the test left running: first as the session would (SIGTERM), then by force.
     ~ZarvaneProcess();
@@ -33,7 +33,7 @@ public:
     // A popup menu of the program that is on screen; 0 when none is.
     quint32 OpenMenu() const;
 
-private:
+  private:
     const ZarvaneProfile& profile_;
     QProcess process_;
     qint64 pid_ = 0;

@@ -11,7 +11,7 @@
 
 class ZarvaneProfile
 {
-public:
+  public:
     ZarvaneProfile();
 
     // The environment of the program and of the settings tool for this user.
@@ -31,6 +31,6 @@ public:
 
     QString Root() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };

@@ -9,21 +9,24 @@
 #include "app/ShowError.h"
 #include "common/TestHttpServer.h"
 #include "news/frmGetNews.h"
+#include "setup/frmSetup.h"
 #include "shell/frmTicker.h"
 #include "ticker/Ticker.h"
 
 #include <quessel/Timer.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -72,7 +75,7 @@ QStringList Items(Ticker& ticker)
 
 class Schedule : public testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         SetConnectionTestForTesting([this] { return online.load(); });
@@ -82,8 +85,10 @@ protected:
             std::this_thread::sleep_for(updateDelay.load());
             res.set_content(UpdateFile().toStdString(), "text/plain");
         });
-        server.serve("/news", "<html><body>\n<ul class=\"wire\">\n<li class=\"story\"><a href=\"http://127.0.0.1:9/1\">"
-                              "Shares rise</a></li></ul>\n");
+        server.server().Get("/news", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(pageMutex);
+            res.set_content(page, "text/html");
+        });
         server.start();
     }
 
@@ -96,8 +101,9 @@ protected:
 
     QByteArray UpdateFile() const
     {
-        const QByteArray marks = "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/a>||~~"
-                                 "</li>||~~href=\"||~~\">||~~";
+        const QByteArray marks =
+            "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/a>||~~"
+            "</li>||~~href=\"||~~\">||~~";
         return "[url]\r\n1\r\n[end]\r\n[url1]\r\n100@@S1@@Schedule Wire@@@@" + server.url("/news") +
                "@@" + marks + "@@" + server.url("/quotes?symbols=##,") + "@@" + marks +
                "@@Unknown symbol@@\r\n[end]\r\n";
@@ -127,6 +133,9 @@ protected:
     TimerClass::Timer& News() { return *main->NewsTimer(); }
     TimerClass::Timer& Poll() { return *main->UpdatePollTimer(); }
 
+    std::mutex pageMutex;
+    std::string page = "<html><body>\n<ul class=\"wire\">\n<li class=\"story\">"
+                       "<a href=\"http://127.0.0.1:9/1\">Shares rise</a></li></ul>\n";
     std::atomic<bool> online{true};
     std::atomic<std::chrono::milliseconds> updateDelay{0ms};
     QStringList boxes;
@@ -227,6 +236,25 @@ TEST_F(Schedule, RestartAtOneSecondReturnsToThePeriod)
     EXPECT_EQ(News().Interval(), 9000);
     Idle(4000ms);
     EXPECT_EQ(Requests("/news"), 2) << "the period is back to the settings' minutes";
+}
+
+TEST_F(Schedule, ChangedPageLayoutStopsTheCyclesAndOpensTheSettings)
+{
+    {
+        std::lock_guard lock(pageMutex);
+        page = "<html><body><p>We have moved our news.</p></body></html>";
+    }
+    Start(1, 1000);
+    ASSERT_TRUE(WaitFor([&] { return Requests("/news") == 1; }, 15s));
+    ASSERT_TRUE(WaitFor([&] { return News().Interval() == 0; }, 5s));
+    EXPECT_TRUE(boxes.contains("Web layout has changed for this news Source"))
+        << boxes.join(QLatin1Char(10)).toStdString();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+        return qobject_cast<frmSetup*>(window) && window->isVisible();
+    })) << "the settings dialog is not open";
+    Idle(2500ms);
+    EXPECT_EQ(Requests("/news"), 1) << "cycles went on after the layout changed";
 }
 
 } // namespace
