@@ -1,5 +1,5 @@
 // A user's run of the real program on the test desktop, against the real zarvane-server and its
-// demo newswire: what appears in the strip, what the message boxes say, what the server sees.
+// demo newswire: what appears in the strip, which message boxes come up, what the server sees.
 
 #include "UserSession.h"
 
@@ -24,8 +24,8 @@ protected:
         ASSERT_NE(session.Server.port(), 0) << session.Server.firstLine().constData();
     }
 
-    // Starts the program on seeded settings and waits for its strip.
-    // Settings of the first start, then a news period of one minute (the shortest there is).
+    // Starts the program on seeded settings, with a news period in minutes (one is the
+    // shortest there is), and waits for its strip.
     void StartProgram(const QList<QPair<QString, QString>>& values = {}, const QByteArray& minutes = "01")
     {
         ASSERT_TRUE(session.Seed(values));

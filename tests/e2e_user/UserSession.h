@@ -1,8 +1,8 @@
 #pragma once
 
-// One user's session: a temporary profile, the demo server, and the real program, with what the
-// user can see of it: the strip's pixels, its windows and
-// message boxes, and the messages the program also writes to its standard error.
+// One user's session: a temporary profile, the demo server and the real program, with what the
+// user can see of it: the strip's pixels, its windows and message boxes, and the messages that
+// the program also writes to its standard error.
 
 #include "ZarvaneProcess.h"
 #include "ZarvaneProfile.h"
