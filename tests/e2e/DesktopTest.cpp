@@ -240,30 +240,27 @@ TEST_F(DesktopSession, HeadlinesShowInTheNewItemColourAndOpenTheirLink)
     ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s))
         << "the news page was never asked for";
 
-    QImage shot;
     EXPECT_TRUE(Desktop::WaitFor(
-        [&] {
-            shot = Desktop::Screenshot();
-            return Desktop::CountPixels(shot, s.Band(), kNewItemColour) > 0;
-        },
+        [&] { return Desktop::CountPixels(Desktop::Screenshot(), s.Band(), kNewItemColour) > 0; },
         15s))
         << "no new-item colour in the band";
 
-    // Pausing keeps the items where the screenshot shows them.
-    s.ChooseFromTickerMenu(StartStop);
-    shot = Desktop::Screenshot();
-    const QRect band = s.Band();
-
-    // A click in the middle of each coloured run lands on an item; only the headline has a link.
-    const QList<QPair<int, int>> runs = ColourRuns(shot, band, kNewItemColour);
-    ASSERT_FALSE(runs.isEmpty());
-    for (const auto& [from, to] : runs)
-        Desktop::Click((from + to) / 2, band.center().y());
-    EXPECT_TRUE(Desktop::WaitFor([&] { return !s.profile.OpenedLinks().isEmpty(); }, 10s));
+    // Paused, the items stay where the screenshot shows them. A click in the middle of each
+    // coloured run lands on an item; only the headline has a link. The headline may be out of
+    // the strip at that moment: then the ticker runs on a little and the user tries again.
+    for (int attempt = 0; attempt < 5 && s.profile.OpenedLinks().isEmpty(); ++attempt) {
+        s.ChooseFromTickerMenu(StartStop);
+        const QRect band = s.Band();
+        for (const auto& [from, to] : ColourRuns(Desktop::Screenshot(), band, kNewItemColour))
+            Desktop::Click((from + to) / 2, band.center().y());
+        Desktop::WaitFor([&] { return !s.profile.OpenedLinks().isEmpty(); }, 3s);
+        s.ChooseFromTickerMenu(StartStop);
+        if (s.profile.OpenedLinks().isEmpty())
+            Desktop::WaitFor([] { return false; }, 2s);
+    }
+    ASSERT_FALSE(s.profile.OpenedLinks().isEmpty()) << "no click opened the headline's link";
     for (const QString& link : s.profile.OpenedLinks())
         EXPECT_EQ(link, "http://127.0.0.1:9/story/1");
-
-    s.ChooseFromTickerMenu(StartStop);
 }
 
 TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
