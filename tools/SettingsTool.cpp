@@ -8,6 +8,7 @@
 #include "tools/SettingsText.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QIODevice>
 
 #include <optional>
@@ -58,6 +59,19 @@ QByteArray ReadPlain(const QByteArray& name)
 void WritePlain(const QByteArray& name, const QByteArray& value)
 {
     ValueRegistry(name).setValue(value);
+}
+
+// The values the program reads; anything else written would be a stray value it never sees.
+bool ReadByProgram(const QByteArray& name)
+{
+    static const QRegularExpression site(QStringLiteral("^site[1-9][0-9]?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const char* known : {"Version", "UseProxy", "ProxyAddress", "ProxyPort", "Flags",
+                              "UpdateSite", "NewVersionURL", "ContactEmail"}) {
+        if (name.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return site.match(QString::fromLatin1(name)).hasMatch();
 }
 
 QList<NamedValue> AllValues()
@@ -145,6 +159,9 @@ private:
 
     int Set(const QByteArray& name, const QByteArray& value)
     {
+        if (!ReadByProgram(name))
+            return Fail(name + " is not a value the program reads (minutes, store size, mode and the "
+                               "start options are packed in Flags), nothing was written");
         if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
             return Fail(problem.toUtf8() + ", nothing was written");
         WritePlain(StoredName(name).value_or(name), value);

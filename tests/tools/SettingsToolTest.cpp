@@ -145,6 +145,17 @@ TEST_F(Profile, DeleteRemovesOnlyWhatExists)
     EXPECT_TRUE(err_.contains("no value ProxyAddress"));
 }
 
+// A name the program never reads would be a stray value: the packed settings live in Flags.
+TEST_F(Profile, NamesThatTheProgramDoesNotReadAreRefused)
+{
+    for (const QByteArray name : {"NewsCacheSize", "MonitorMinutes", "Site0", "Site100", "Sites"}) {
+        EXPECT_EQ(Run({"set", name, "12"}), 1) << name.constData();
+        EXPECT_TRUE(err_.contains("not a value the program reads")) << name.constData();
+        EXPECT_EQ(Run({"get", name}), 1) << name.constData();
+    }
+    EXPECT_EQ(Run({"set", "site12", "1@@2@@3@@4@@5@@6@@7@@8@@9@@"}), 0) << err_.constData();
+}
+
 TEST_F(Profile, WrongUseShowsTheUsage)
 {
     const QList<QByteArray> cases[] = {{}, {"frobnicate"}, {"get"}, {"set", "OnlyName"}, {"list", "extra"},
