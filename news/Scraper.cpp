@@ -270,7 +270,7 @@ ScrapeResult Scrape(const QByteArray& page, const QByteArray& markers, const QBy
 {
     ScrapeResult result;
     if (!markers.contains("~~")) {
-        result.Outcome = ScrapeOutcome::CorruptSpecification;
+        result.Outcome = ScrapeOutcome::CorruptMarkers;
         return result;
     }
     const std::array<Tokens, 7> parts = splitParts(markers);

@@ -15,7 +15,7 @@ struct Delivery
 
 enum class ScrapeOutcome {
     Normal,               // every new item delivered; LastNews takes the first item when there is one
-    CorruptSpecification, // the marker specification holds no "~~"
+    CorruptMarkers, // the marker set holds no "~~"
     LayoutChanged,        // the markers no longer match; Deliveries holds what came before
 };
 
@@ -30,7 +30,7 @@ struct ScrapeResult
 // More items than this in one list means the markers have lost their way.
 inline constexpr int MaxListItems = 10000;
 
-// Cuts the items that are newer than lastNews out of page with the marker specification
+// Cuts the items that are newer than lastNews out of page with the marker set
 // (seven parts M0 to M6, each "token||...~~"). Searches ignore ASCII letter case; links that do
 // not begin with "http" are resolved against pageUrl.
 ScrapeResult Scrape(const QByteArray& page, const QByteArray& markers, const QByteArray& lastNews,

@@ -119,7 +119,7 @@ void frmGetNews::ProcessWeb()
     const QByteArray& markers = settings_.MonitorAll ? source.PageMarkers : source.SymbolPageMarkers;
     const ScrapeResult result = Scrape(page.Body, markers, LastNews, address);
     switch (result.Outcome) {
-    case ScrapeOutcome::CorruptSpecification:
+    case ScrapeOutcome::CorruptMarkers:
         message(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                 + QStringLiteral(" registry keys are corrupted.\r\nplease exit and start again. Contact ORVENIX if the error continues"));
         return;

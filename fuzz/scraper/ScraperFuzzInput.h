@@ -1,6 +1,6 @@
 #pragma once
 
-// One fuzz input for the scraper: the marker specification, a line feed, the last cycle's first
+// One fuzz input for the scraper: the marker set, a line feed, the last cycle's first
 // item, a line feed, then the page. Shared by the fuzz target and the replay of its corpus.
 
 #include "news/HeadlineText.h"

@@ -149,8 +149,8 @@ TEST(ScraperLayout, MarkersThatDoNotMatchAreAChangedLayout)
     };
     const QByteArray page = listPage({A, B});
     const Case cases[] = {
-        {"no ~~ at all", page, "<ul||", ScrapeOutcome::CorruptSpecification},
-        {"empty specification", page, "", ScrapeOutcome::CorruptSpecification},
+        {"no ~~ at all", page, "<ul||", ScrapeOutcome::CorruptMarkers},
+        {"empty marker set", page, "", ScrapeOutcome::CorruptMarkers},
         {"only separators", page, "~~~~~~~~~~~~~~", ScrapeOutcome::LayoutChanged},
         {"only token separators", page, "||~~||~~||~~||~~||~~||~~||~~", ScrapeOutcome::LayoutChanged},
         {"list start not found", page, QByteArray(Markers).replace("news", "sport"), ScrapeOutcome::LayoutChanged},

@@ -284,7 +284,7 @@ TEST_F(frmGetNewsTest, ChangedLayoutStopsTheScheduleAndKeepsLastNews)
     EXPECT_TRUE(delivered().isEmpty());
 }
 
-TEST_F(frmGetNewsTest, CorruptSpecificationIsReported)
+TEST_F(frmGetNewsTest, CorruptMarkersIsReported)
 {
     int layout = 0;
     QObject::connect(&form, &frmGetNews::LayoutChanged, [&layout] { ++layout; });
