@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "registry/TempConfig.h"
+#include "common/TempConfig.h"
 
 #include <QProcess>
 #include <QThread>

@@ -2,7 +2,7 @@
 #include "app/modMain.h"
 #include "platform/AutostartEntry.h"
 #include "registry/RegistryStore.h"
-#include "registry/TempConfig.h"
+#include "common/TempConfig.h"
 #include "registry/cRegistry.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/AutostartEntry.h"
 #include "platform/ProgramError.h"
 #include "registry/cRegistry.h"
-#include "registry/TempConfig.h"
+#include "common/TempConfig.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "platform/ProgramError.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
-#include "registry/TempConfig.h"
+#include "common/TempConfig.h"
 
 #include <gtest/gtest.h>
 

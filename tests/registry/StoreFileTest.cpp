@@ -1,6 +1,6 @@
 #include "platform/ProgramError.h"
 #include "registry/RegistryStore.h"
-#include "registry/TempConfig.h"
+#include "common/TempConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "app/CommonRoutines.h"
 #include "app/Settings.h"
 #include "app/ShowError.h"
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "news/frmGetNews.h"
 #include "setup/frmSetup.h"
@@ -32,17 +33,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QTemporaryDir& StoreHome()
-{
-    static QTemporaryDir home;
-    return home;
-}
-// Before anything opens the store.
-const bool storeHomeSet = [] {
-    qputenv("HOME", StoreHome().path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (StoreHome().path() + "/config").toUtf8());
-    return true;
-}();
+// The settings store lives in a folder of its own for the whole run, set before anything
+// opens it.
+const TempConfig storeHome;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {

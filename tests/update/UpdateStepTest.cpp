@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 
 #include <chrono>
@@ -25,16 +26,7 @@ namespace {
 
 // The settings store lives in a folder of its own for the whole run, set before anything
 // opens it.
-const QTemporaryDir& StoreHome()
-{
-    static QTemporaryDir home;
-    return home;
-}
-const bool storeHomeSet = [] {
-    qputenv("HOME", StoreHome().path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (StoreHome().path() + "/config").toUtf8());
-    return true;
-}();
+const TempConfig storeHome;
 
 QByteArray RecordText(const QByteArray& id, const QByteArray& name)
 {
