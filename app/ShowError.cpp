@@ -37,7 +37,10 @@ void ShowMessage(QMessageBox::Icon icon, const QString& text)
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+    // The messages keep the system's CR LF line ends; a label here breaks lines at LF alone.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, kTitle, shown, QMessageBox::Ok);
     box.exec();
 }
 
