@@ -8,7 +8,6 @@
 #include "ticker/Ticker.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -120,7 +119,7 @@ void frmGetNews::ProcessWeb()
     const ScrapeResult result = Scrape(page.Body, markers, LastNews, address);
     switch (result.Outcome) {
     case ScrapeOutcome::CorruptMarkers:
-        message(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+        message(QString::fromLatin1(kProgramName)
                 + QStringLiteral(" registry keys are corrupted.\r\nplease exit and start again. Contact ORVENIX if the error continues"));
         return;
     case ScrapeOutcome::LayoutChanged:
