@@ -18,15 +18,6 @@ namespace {
 
 const QString kSource = QStringLiteral("Zarvane.cRegistry");
 
-// Key paths are kept without leading or trailing separators, so "A\B\" and "A\B" are one key.
-QByteArray Normalize(QByteArray path)
-{
-    while (path.startsWith('\\'))
-        path.remove(0, 1);
-    while (path.endsWith('\\'))
-        path.chop(1);
-    return path;
-}
 
 QByteArray ParentOf(const QByteArray& path)
 {
@@ -73,6 +64,15 @@ private:
 };
 
 } // namespace
+
+QByteArray NormalizeKeyPath(QByteArray path)
+{
+    while (path.startsWith('\\'))
+        path.remove(0, 1);
+    while (path.endsWith('\\'))
+        path.chop(1);
+    return path;
+}
 
 QString RegistryStore::DefaultPath()
 {
@@ -165,7 +165,7 @@ void RegistryStore::Exec(const char* sql)
 
 bool RegistryStore::KeyExists(qint32 root, const QByteArray& path)
 {
-    const QByteArray key = Normalize(path);
+    const QByteArray key = NormalizeKeyPath(path);
     if (key.isEmpty())
         return true;
     Statement q(db_, "SELECT 1 FROM keys WHERE root=? AND path=?");
@@ -177,7 +177,7 @@ void RegistryStore::CreateKey(qint32 root, const QByteArray& path)
 {
     Begin();
     try {
-        for (QByteArray key = Normalize(path); !key.isEmpty(); key = ParentOf(key)) {
+        for (QByteArray key = NormalizeKeyPath(path); !key.isEmpty(); key = ParentOf(key)) {
             Statement q(db_, "INSERT OR IGNORE INTO keys(root, path, parent) VALUES(?, ?, ?)");
             q.bind(1, root).bindText(2, key).bindText(3, ParentOf(key));
             if (q.step() != SQLITE_DONE)
@@ -192,7 +192,7 @@ void RegistryStore::CreateKey(qint32 root, const QByteArray& path)
 
 bool RegistryStore::DeleteKey(qint32 root, const QByteArray& path)
 {
-    const QByteArray key = Normalize(path);
+    const QByteArray key = NormalizeKeyPath(path);
     if (key.isEmpty() || !KeyExists(root, key) || !SubkeyNames(root, key).isEmpty())
         return false;
     Begin();
@@ -212,7 +212,7 @@ std::optional<RegistryStore::StoredValue> RegistryStore::Read(qint32 root, const
                                                               const QByteArray& name)
 {
     Statement q(db_, "SELECT type, data FROM vals WHERE root=? AND path=? AND name=?");
-    q.bind(1, root).bindText(2, Normalize(path)).bindText(3, name);
+    q.bind(1, root).bindText(2, NormalizeKeyPath(path)).bindText(3, name);
     const int rc = q.step();
     if (rc == SQLITE_ROW)
         return StoredValue{q.columnInt(0), q.column(1)};
@@ -231,7 +231,7 @@ void RegistryStore::Write(qint32 root, const QByteArray& path, const QByteArray&
         Statement q(db_, "INSERT INTO vals(root, path, name, type, data) VALUES(?, ?, ?, ?, ?)"
                          " ON CONFLICT(root, path, name) DO UPDATE SET type=excluded.type,"
                          " data=excluded.data");
-        q.bind(1, root).bindText(2, Normalize(path)).bindText(3, name).bind(4, value.Type);
+        q.bind(1, root).bindText(2, NormalizeKeyPath(path)).bindText(3, name).bind(4, value.Type);
         q.bindBlob(5, value.Data);
         if (q.step() != SQLITE_DONE)
             Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
@@ -245,14 +245,14 @@ void RegistryStore::Write(qint32 root, const QByteArray& path, const QByteArray&
 bool RegistryStore::DeleteValue(qint32 root, const QByteArray& path, const QByteArray& name)
 {
     Statement q(db_, "DELETE FROM vals WHERE root=? AND path=? AND name=?");
-    q.bind(1, root).bindText(2, Normalize(path)).bindText(3, name);
+    q.bind(1, root).bindText(2, NormalizeKeyPath(path)).bindText(3, name);
     return q.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
 QList<QByteArray> RegistryStore::ValueNames(qint32 root, const QByteArray& path)
 {
     Statement q(db_, "SELECT name FROM vals WHERE root=? AND path=? ORDER BY rowid");
-    q.bind(1, root).bindText(2, Normalize(path));
+    q.bind(1, root).bindText(2, NormalizeKeyPath(path));
     QList<QByteArray> names;
     while (q.step() == SQLITE_ROW)
         names.append(q.column(0));
@@ -262,7 +262,7 @@ QList<QByteArray> RegistryStore::ValueNames(qint32 root, const QByteArray& path)
 QList<QByteArray> RegistryStore::SubkeyNames(qint32 root, const QByteArray& path)
 {
     Statement q(db_, "SELECT path FROM keys WHERE root=? AND parent=? ORDER BY rowid");
-    q.bind(1, root).bindText(2, Normalize(path));
+    q.bind(1, root).bindText(2, NormalizeKeyPath(path));
     QList<QByteArray> names;
     while (q.step() == SQLITE_ROW) {
         const QByteArray key = q.column(0);

@@ -9,6 +9,9 @@
 
 struct sqlite3;
 
+// A key path without leading or trailing separators, so "A\B\" and "A\B" name one key.
+QByteArray NormalizeKeyPath(QByteArray path);
+
 // The per-user SQLite file behind cRegistry: key paths and value names compare without regard to
 // ASCII letter case, data is kept byte for byte with its type. Opened once per path and process.
 class RegistryStore

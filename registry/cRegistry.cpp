@@ -15,19 +15,10 @@ const QString kSource = QStringLiteral("Zarvane.cRegistry");
     throw ProgramError(26001, kSource, QString::fromLatin1(description));
 }
 
-QByteArray Trimmed(QByteArray path)
-{
-    while (path.startsWith('\\'))
-        path.remove(0, 1);
-    while (path.endsWith('\\'))
-        path.chop(1);
-    return path;
-}
-
 // The log-on start key lives in autostart entries, not in the store.
 bool IsRunKey(qint32 root, const QByteArray& section)
 {
-    return root == HKEY_CURRENT_USER && Trimmed(section).compare(kRunKey, Qt::CaseInsensitive) == 0;
+    return root == HKEY_CURRENT_USER && NormalizeKeyPath(section).compare(kRunKey, Qt::CaseInsensitive) == 0;
 }
 
 QByteArray AsText(const RegistryStore::StoredValue& value)
