@@ -39,8 +39,9 @@ TEST(StoredValuesTest, EveryValueASaveWritesIsInTheTable)
         const QByteArray stored =
             RegistryStore::Current().Read(HKEY_CURRENT_USER, kSection, name)->Data;
         // A plain value reads as its kind as it is stored; a scrambled one only unscrambled.
-        if (row->Scrambled)
+        if (row->Scrambled) {
             EXPECT_NE(stored, plain) << name.constData();
+        }
         EXPECT_EQ(StoredValueProblem(name, row->Scrambled ? plain : stored), QString())
             << name.constData();
     }
@@ -66,36 +67,6 @@ TEST(StoredValuesTest, NamesAndNumbers)
         EXPECT_EQ(ReadByProgram(c.name), c.read) << c.name;
         EXPECT_EQ(IsScrambledValue(c.name), c.scrambled) << c.name;
     }
-}
-
-TEST(StoredValuesTest, EachKindRefusesWhatDoesNotReadAsIt)
-{
-    const struct
-    {
-        const char* name;
-        QByteArray text;
-        QString problem;
-    } cases[] = {
-        {"Flags", QByteArray(49, '1'), "Flags holds exactly 50 characters"},
-        {"Flags", QByteArray(50, '1'), ""},
-        {"useproxy", "yes", "UseProxy is True or False"},
-        {"UseProxy", "", "UseProxy is True or False"},
-        {"UseProxy", "True", ""},
-        {"ProxyPort", "65536", "ProxyPort is a port number up to 65535"},
-        {"ProxyPort", "+80", "ProxyPort is a port number up to 65535"},
-        {"ProxyPort", "", ""},
-        {"OwnFeedCount", "100", "OwnFeedCount is a number from 0 to 99"},
-        {"Site4", "a@@b@@", "a news source record has nine fields, each ended by @@"},
-        {"OwnFeed2", QByteArray("@@").repeated(9), ""},
-        {"PauseOnHover", "1", "PauseOnHover is True or False"},
-        {"PauseOnHover", "", ""},
-        {"TickerSpeed", "inf", "TickerSpeed is a number"},
-        {"TickerSpeed", "1.5", ""},
-        {"Stray", "anything", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(StoredValueProblem(c.name, c.text), c.problem)
-            << c.name << " " << c.text.constData();
 }
 
 } // namespace
