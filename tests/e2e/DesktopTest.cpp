@@ -370,6 +370,28 @@ bool BoxOpen(Session& s)
     return Desktop::WaitFor([&] { return !Boxes(s).isEmpty(); }, 30s);
 }
 
+// An update message of one megabyte-long word: the message window opens and the strip goes on
+// scrolling all the while, each frame changing within a second.
+TEST(DesktopStrip, AMegabyteWordInAMessageNeverStopsTheStrip)
+{
+    ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
+    Session s;
+    s.site.SetHeadlines(
+        {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+    s.site.SetUpdateFile(s.site.UpdateFile() + "[message]\r\n" + QByteArray(1 << 20, 'w') +
+                         "\r\n[end]\r\n");
+    s.Start();
+    ASSERT_TRUE(BoxOpen(s)) << "the message window did not open";
+    QImage before = Desktop::Screenshot().copy(s.Band());
+    for (int frame = 0; frame < 5; ++frame) {
+        QImage now;
+        ASSERT_TRUE(Desktop::WaitFor(
+            [&] { return (now = Desktop::Screenshot().copy(s.Band())) != before; }, 1s))
+            << "the strip stood still for a second at frame " << frame;
+        before = now;
+    }
+}
+
 // SIGTERM while the program waits in a nested loop: the loop ends, and the program after it, in
 // order, with its settings saved.
 TEST(DesktopSignals, TerminationDuringANestedLoopEndsTheProgramInOrder)
