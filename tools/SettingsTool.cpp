@@ -171,7 +171,8 @@ class Tool
         const auto stored = StoredName(name);
         if (!stored)
             return Fail("no value " + name);
-        out_ += ReadPlain(*stored) + '\n';
+        // A source name comes from the update server: raw, it could drive the terminal.
+        out_ += EscapeValue(ReadPlain(*stored)) + '\n';
         return Done;
     }
 
