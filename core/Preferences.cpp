@@ -99,9 +99,13 @@ QString PreferenceValueProblem(const QByteArray& name, const QByteArray& text)
         text != "False")
         return QStringLiteral("%1 is True or False").arg(QLatin1String(value->Name));
     bool ok = false;
+    const double number = text.toDouble(&ok);
     if (std::holds_alternative<double TickerPreferences::*>(value->Field) &&
-        !(std::isfinite(text.toDouble(&ok)) && ok))
-        return QStringLiteral("%1 is a number").arg(QLatin1String(value->Name));
+        !(ok && number >= kSlowestSpeed && number <= kFastestSpeed))
+        return QStringLiteral("%1 is a number from %2 to %3")
+            .arg(QLatin1String(value->Name))
+            .arg(kSlowestSpeed)
+            .arg(kFastestSpeed);
     return {};
 }
 

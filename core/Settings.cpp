@@ -4,6 +4,7 @@
 #include "core/NewsSourceUpdate.h"
 #include "core/OwnFeeds.h"
 #include "core/UpdateFile.h"
+#include "core/ValueChecks.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
 
@@ -46,23 +47,6 @@ QByteArray Fixed(const QByteArray& text, int length)
     return text.leftJustified(length, ' ', true);
 }
 
-// A field that holds no digits takes its first-run default.
-bool FlagAt(const QByteArray& flags, int position, bool fallback)
-{
-    const char c = flags[position - 1];
-    return c >= '0' && c <= '9' ? c == '1' : fallback;
-}
-
-qint16 NumberAt(const QByteArray& flags, int position, qint16 fallback)
-{
-    bool ok = false;
-    const QByteArray digits = flags.mid(position - 1, 2);
-    const int n = digits.toInt(&ok);
-    const bool allDigits =
-        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return ok && allDigits ? qint16(n) : fallback;
-}
-
 QByteArray ReadValue(cRegistry& registry, const QByteArray& name)
 {
     registry.setValueKey(name);
@@ -85,12 +69,14 @@ void WriteValue(cRegistry& registry, const QByteArray& name, const QByteArray& t
     registry.setKeyValue(QByteArray());
 }
 
-void LoadPreferences(cRegistry& registry, TickerPreferences& p)
+void LoadPreferences(cRegistry& registry, TickerPreferences& p, QStringList* problems)
 {
     p = TickerPreferences{};
     for (const QByteArray& name : PreferenceValueNames()) {
         const QByteArray text = ReadValue(registry, name);
-        if (!text.isEmpty())
+        if (const QString problem = PreferenceValueProblem(name, text); !problem.isEmpty())
+            problems->append(problem);
+        else if (!text.isEmpty())
             SetPreferenceText(p, name, text);
     }
 }
@@ -238,18 +224,7 @@ void UnpackFlags(Settings& s)
         SetDefaultSettings(s);
         PackFlags(s);
     }
-    const QByteArray f = Fixed(s.FlagsText, kFlagsLength);
-    s.RunAtStartup = FlagAt(f, 1, true);
-    s.MonitorMinutes = NumberAt(f, 2, 1);
-    s.NewsCacheSize = NumberAt(f, 4, 10);
-    s.TickerVisible = FlagAt(f, 6, true);
-    s.MakeVisible = FlagAt(f, 7, true);
-    s.DistributionCode = f.mid(8, 10);
-    s.InstallationNumberK = f.mid(18, 10);
-    s.MonitorAll = FlagAt(f, 29, true);
-    s.SelectedSourceId = f.mid(29, 2);
-    s.NewsSourceCount = NumberAt(f, 32, 0);
-    s.InstallationNumberS = f.mid(33, 10);
+    ReadFlags(s, Fixed(s.FlagsText, kFlagsLength), &s.StoreProblems);
     SetRunAtStartup(s.RunAtStartup);
 }
 
@@ -277,28 +252,41 @@ void ApplyBuiltInSources(Settings& s)
 void LoadSettings(Settings& s)
 {
     s.SelectedSource = 1;
+    s.StoreProblems.clear();
     cRegistry registry = OpenSettingsKey();
     s.DefinitionsVersion = ReadValue(registry, "Version");
     if (s.DefinitionsVersion.isEmpty())
         s.DefinitionsVersion = QByteArray::number(ZARVANE_VERSION_MAJOR) +
                                QByteArray::number(ZARVANE_VERSION_MINOR) +
                                QByteArray::number(ZARVANE_VERSION_PATCH);
-    s.UseProxy = ReadValue(registry, "UseProxy") == "True";
+    const QByteArray useProxy = ReadValue(registry, "UseProxy");
+    if (!useProxy.isEmpty() && useProxy != "True" && useProxy != "False")
+        s.StoreProblems.append(QStringLiteral("UseProxy is True or False"));
+    s.UseProxy = useProxy == "True";
     s.ProxyAddress = ReadValue(registry, "ProxyAddress");
     s.ProxyPort = ReadValue(registry, "ProxyPort");
+    if (const QString problem = ProxyPortProblem(s.ProxyPort); !problem.isEmpty()) {
+        s.StoreProblems.append(problem);
+        s.ProxyPort.clear();
+    }
     s.FlagsText = Fixed(ReadValue(registry, "Flags"), kFlagsLength);
     s.UpdateSite = ReadValue(registry, "UpdateSite");
     s.NewVersionURL = ReadValue(registry, "NewVersionURL");
     s.ContactEmail = ReadValue(registry, "ContactEmail");
     s.Monitor = ReadValue(registry, "Monitor");
     UnpackFlags(s);
-    LoadPreferences(registry, s.Preferences);
+    LoadPreferences(registry, s.Preferences, &s.StoreProblems);
     if (s.NewsSourceCount < 0)
         s.NewsSourceCount = 0;
     s.NewsSources.resize(s.NewsSourceCount + 1);
     for (int i = 1; i <= s.NewsSourceCount; ++i) {
         SizeSymbols(s.NewsSources[i]);
-        ParseNewsSource(s, i, ReadValue(registry, "Site" + QByteArray::number(i)));
+        const QByteArray name = "Site" + QByteArray::number(i);
+        const QByteArray record = ReadValue(registry, name);
+        if (const QString problem = NewsSourceRecordProblem(record); !problem.isEmpty())
+            s.StoreProblems.append(QString::fromLatin1(name) + ": " + problem);
+        else
+            ParseNewsSource(s, i, record);
     }
     ReadOwnFeeds(registry, s);
     SelectOwnFeed(s);

@@ -495,6 +495,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <source>No headlines downloaded yet</source>
         <translation>Noch keine Meldungen abgerufen</translation>
     </message>
+    <message>
+        <source>%1: the stored settings: %2; the default is used instead</source>
+        <translation>%1: in den gespeicherten Einstellungen: %2; stattdessen gilt der Standardwert</translation>
+    </message>
 </context>
 <context>
     <name>frmMessage</name>
@@ -521,6 +525,13 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>Closes the message</source>
         <translation>Schließt die Nachricht</translation>
+    </message>
+    <message numerus="yes">
+        <source>[The message goes on for %n more characters that are not shown.]</source>
+        <translation>
+            <numerusform>[Die Nachricht geht noch um %n Zeichen weiter, das nicht gezeigt wird.]</numerusform>
+            <numerusform>[Die Nachricht geht noch um %n Zeichen weiter, die nicht gezeigt werden.]</numerusform>
+        </translation>
     </message>
 </context>
 <context>
