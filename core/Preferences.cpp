@@ -1,5 +1,7 @@
 #include "core/Preferences.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <variant>
 
@@ -97,12 +99,13 @@ QString PreferenceValueProblem(const QByteArray& name, const QByteArray& text)
         return {};
     if (std::holds_alternative<bool TickerPreferences::*>(value->Field) && text != "True" &&
         text != "False")
-        return QStringLiteral("%1 is True or False").arg(QLatin1String(value->Name));
+        return QCoreApplication::translate("ValueChecks", "%1 is True or False")
+            .arg(QLatin1String(value->Name));
     bool ok = false;
     const double number = text.toDouble(&ok);
     if (std::holds_alternative<double TickerPreferences::*>(value->Field) &&
         !(ok && number >= kSlowestSpeed && number <= kFastestSpeed))
-        return QStringLiteral("%1 is a number from %2 to %3")
+        return QCoreApplication::translate("ValueChecks", "%1 is a number from %2 to %3")
             .arg(QLatin1String(value->Name))
             .arg(kSlowestSpeed)
             .arg(kFastestSpeed);

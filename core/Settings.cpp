@@ -260,8 +260,8 @@ void LoadSettings(Settings& s)
                                QByteArray::number(ZARVANE_VERSION_MINOR) +
                                QByteArray::number(ZARVANE_VERSION_PATCH);
     const QByteArray useProxy = ReadValue(registry, "UseProxy");
-    if (!useProxy.isEmpty() && useProxy != "True" && useProxy != "False")
-        s.StoreProblems.append(QStringLiteral("UseProxy is True or False"));
+    if (const QString problem = UseProxyProblem(useProxy); !problem.isEmpty())
+        s.StoreProblems.append(problem);
     s.UseProxy = useProxy == "True";
     s.ProxyAddress = ReadValue(registry, "ProxyAddress");
     s.ProxyPort = ReadValue(registry, "ProxyPort");

@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,11 @@ constexpr int kFlagsLength = 50;
 const QByteArray kFieldEnd = "@@";
 const QByteArray kEntryEnd = "||";
 constexpr int kSymbolSlots = 10;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("ValueChecks", text);
+}
 
 bool AllDigits(const QByteArray& text)
 {
@@ -34,17 +41,21 @@ QString FlagsFieldProblem(const QByteArray& flags, const FlagsField& field)
     const QByteArray text = flags.mid(field.Position - 1, field.Length);
     if (AllDigits(text) && text.toInt() >= field.Lowest && text.toInt() <= field.Highest)
         return {};
-    const QString where = field.Length == 1 ? QStringLiteral("position %1").arg(field.Position)
-                                            : QStringLiteral("positions %1-%2")
-                                                  .arg(field.Position)
-                                                  .arg(field.Position + field.Length - 1);
-    const QString wanted = field.Length == 1 ? QStringLiteral("0 or 1")
-                                             : QStringLiteral("a number from %1 to %2")
-                                                   .arg(field.Lowest, 2, 10, QLatin1Char('0'))
-                                                   .arg(field.Highest);
-    return QStringLiteral("Flags %1 (%2) holds %3, not \"%4\"")
-        .arg(where, QLatin1String(field.Meaning), wanted,
-             QString::fromLatin1(text.toPercentEncoding(" ")));
+    const QString shown = QString::fromLatin1(text.toPercentEncoding(" "));
+    const QString meaning = Tr(field.Meaning);
+    if (field.Length == 1)
+        return QCoreApplication::translate("ValueChecks",
+                                           "Flags position %1 (%2) holds 0 or 1, not \"%3\"")
+            .arg(field.Position)
+            .arg(meaning, shown);
+    return QCoreApplication::translate(
+               "ValueChecks", "Flags positions %1-%2 (%3) holds a number from %4 to %5, not \"%6\"")
+        .arg(field.Position)
+        .arg(field.Position + field.Length - 1)
+        .arg(meaning)
+        .arg(field.Lowest, 2, 10, QLatin1Char('0'))
+        .arg(field.Highest)
+        .arg(shown);
 }
 
 bool FlagAt(const QByteArray& flags, const FlagsField& field, bool fallback, QStringList* problems)
@@ -66,13 +77,19 @@ qint16 NumberAt(const QByteArray& flags, const FlagsField& field, qint16 fallbac
     return qint16(flags.mid(field.Position - 1, 2).toInt());
 }
 
-constexpr FlagsField kRunAtStartup{1, 1, 0, 1, "start at log-on"};
-constexpr FlagsField kMonitorMinutes{2, 2, 1, 99, "minutes between news cycles"};
-constexpr FlagsField kNewsCacheSize{4, 2, 1, 99, "headlines the strip keeps"};
-constexpr FlagsField kTickerVisible{6, 1, 0, 1, "strip shown at start"};
-constexpr FlagsField kMakeVisible{7, 1, 0, 1, "strip shown for news"};
-constexpr FlagsField kMonitorAll{29, 1, 0, 1, "all news of the source"};
-constexpr FlagsField kNewsSourceCount{32, 2, 0, 99, "number of news sources"};
+constexpr FlagsField kRunAtStartup{1, 1, 0, 1, QT_TRANSLATE_NOOP("ValueChecks", "start at log-on")};
+constexpr FlagsField kMonitorMinutes{
+    2, 2, 1, 99, QT_TRANSLATE_NOOP("ValueChecks", "minutes between news cycles")};
+constexpr FlagsField kNewsCacheSize{4, 2, 1, 99,
+                                    QT_TRANSLATE_NOOP("ValueChecks", "headlines the strip keeps")};
+constexpr FlagsField kTickerVisible{6, 1, 0, 1,
+                                    QT_TRANSLATE_NOOP("ValueChecks", "strip shown at start")};
+constexpr FlagsField kMakeVisible{7, 1, 0, 1,
+                                  QT_TRANSLATE_NOOP("ValueChecks", "strip shown for news")};
+constexpr FlagsField kMonitorAll{29, 1, 0, 1,
+                                 QT_TRANSLATE_NOOP("ValueChecks", "all news of the source")};
+constexpr FlagsField kNewsSourceCount{32, 2, 0, 99,
+                                      QT_TRANSLATE_NOOP("ValueChecks", "number of news sources")};
 
 } // namespace
 
@@ -95,7 +112,9 @@ QStringList FlagsProblems(const QByteArray& flags)
 {
     QStringList problems;
     if (flags.size() != kFlagsLength)
-        problems.append(QStringLiteral("Flags holds exactly %1 characters").arg(kFlagsLength));
+        problems.append(
+            QCoreApplication::translate("ValueChecks", "Flags holds exactly %1 characters")
+                .arg(kFlagsLength));
     Settings scratch;
     ReadFlags(scratch, flags.leftJustified(kFlagsLength, ' ', true), &problems);
     return problems;
@@ -105,7 +124,14 @@ QString ProxyPortProblem(const QByteArray& port)
 {
     if (port.isEmpty() || (AllDigits(port) && port.size() <= 5 && port.toInt() <= 65535))
         return {};
-    return QStringLiteral("ProxyPort is a port number up to 65535");
+    return QCoreApplication::translate("ValueChecks", "ProxyPort is a port number up to 65535");
+}
+
+QString UseProxyProblem(const QByteArray& text)
+{
+    if (text.isEmpty() || text == "True" || text == "False")
+        return {};
+    return QCoreApplication::translate("ValueChecks", "UseProxy is True or False");
 }
 
 // Walks the record as ParseNewsSource cuts it, each separator searched for after the last.
@@ -115,7 +141,8 @@ QString NewsSourceRecordProblem(const QByteArray& text)
     for (int field = 0; field < 9; ++field) {
         const qsizetype end = text.indexOf(kFieldEnd, from);
         if (end < 0)
-            return QStringLiteral("a news source record has nine fields, each ended by @@");
+            return QCoreApplication::translate(
+                "ValueChecks", "a news source record has nine fields, each ended by @@");
         from = end + kFieldEnd.size();
     }
     const qsizetype listEnd = text.indexOf(kFieldEnd, from);
@@ -124,6 +151,8 @@ QString NewsSourceRecordProblem(const QByteArray& text)
          cut = text.indexOf(kEntryEnd, cut + kEntryEnd.size()))
         ++symbols;
     if (symbols > kSymbolSlots)
-        return QStringLiteral("a news source record has at most %1 symbols").arg(kSymbolSlots);
+        return QCoreApplication::translate("ValueChecks",
+                                           "a news source record has at most %1 symbols")
+            .arg(kSymbolSlots);
     return {};
 }

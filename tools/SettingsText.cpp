@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "core/ValueChecks.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cctype>
@@ -97,13 +98,15 @@ std::optional<QList<NamedValue>> ParseSettingsText(const QByteArray& text, QStri
         const auto value = eq > 0 ? UnescapeValue(line.mid(eq + 1)) : std::nullopt;
         QString problem;
         if (eq <= 0)
-            problem = QStringLiteral("expected NAME=VALUE");
+            problem = QCoreApplication::translate("SettingsTool", "expected NAME=VALUE");
         else if (!value)
-            problem = QStringLiteral("a backslash that starts no escape");
+            problem =
+                QCoreApplication::translate("SettingsTool", "a backslash that starts no escape");
         else
             problem = SettingValueProblem(name, *value);
         if (!problem.isEmpty()) {
-            *error = QStringLiteral("line %1: %2").arg(i + 1).arg(problem);
+            *error =
+                QCoreApplication::translate("SettingsTool", "line %1: %2").arg(i + 1).arg(problem);
             return std::nullopt;
         }
         values.append({name, *value});
@@ -115,11 +118,13 @@ QString SettingValueProblem(const QByteArray& name, const QByteArray& value)
 {
     if (name.isEmpty() || name.trimmed() != name || name.contains('=') || name.contains('\n') ||
         name.contains('\r') || name.contains('\\'))
-        return QStringLiteral("\"%1\" is no value name").arg(QString::fromLatin1(name));
+        return QCoreApplication::translate("SettingsTool", "\"%1\" is no value name")
+            .arg(QString::fromLatin1(name));
     if (name.compare("Flags", Qt::CaseInsensitive) == 0 && !FlagsProblems(value).isEmpty())
         return FlagsProblems(value).first();
-    if (name.compare("UseProxy", Qt::CaseInsensitive) == 0 && value != "True" && value != "False")
-        return QStringLiteral("UseProxy is True or False");
+    // The tool stores no empty UseProxy: it would read as False without saying so.
+    if (name.compare("UseProxy", Qt::CaseInsensitive) == 0)
+        return UseProxyProblem(value.isEmpty() ? QByteArray("-") : value);
     if (const QString problem = PreferenceValueProblem(name, value); !problem.isEmpty())
         return problem;
     if (name.compare("ProxyPort", Qt::CaseInsensitive) == 0)
@@ -134,7 +139,8 @@ QString SettingValueProblem(const QByteArray& name, const QByteArray& value)
     if (name.compare("OwnFeedCount", Qt::CaseInsensitive) == 0) {
         static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
         if (!count.match(QString::fromLatin1(value)).hasMatch())
-            return QStringLiteral("OwnFeedCount is a number from 0 to 99");
+            return QCoreApplication::translate("SettingsTool",
+                                               "OwnFeedCount is a number from 0 to 99");
     }
     return {};
 }
