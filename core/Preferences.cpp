@@ -92,24 +92,14 @@ void SetPreferenceText(TickerPreferences& p, const QByteArray& name, const QByte
         ParsePreference(p, *value, text);
 }
 
-QString PreferenceValueProblem(const QByteArray& name, const QByteArray& text)
+StoredKind PreferenceKind(const QByteArray& name)
 {
     const PreferenceValue* value = Find(name);
-    if (!value || text.isEmpty())
-        return {};
-    if (std::holds_alternative<bool TickerPreferences::*>(value->Field) && text != "True" &&
-        text != "False")
-        return QCoreApplication::translate("ValueChecks", "%1 is True or False")
-            .arg(QLatin1String(value->Name));
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (std::holds_alternative<double TickerPreferences::*>(value->Field) &&
-        !(ok && number >= kSlowestSpeed && number <= kFastestSpeed))
-        return QCoreApplication::translate("ValueChecks", "%1 is a number from %2 to %3")
-            .arg(QLatin1String(value->Name))
-            .arg(kSlowestSpeed)
-            .arg(kFastestSpeed);
-    return {};
+    if (value && std::holds_alternative<bool TickerPreferences::*>(value->Field))
+        return StoredKind::TrueFalse;
+    if (value && std::holds_alternative<double TickerPreferences::*>(value->Field))
+        return StoredKind::Number;
+    return StoredKind::Text;
 }
 
 QList<QByteArray> PreferenceValueNames()

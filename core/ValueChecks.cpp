@@ -127,13 +127,6 @@ QString ProxyPortProblem(const QByteArray& port)
     return QCoreApplication::translate("ValueChecks", "ProxyPort is a port number up to 65535");
 }
 
-QString UseProxyProblem(const QByteArray& text)
-{
-    if (text.isEmpty() || text == "True" || text == "False")
-        return {};
-    return QCoreApplication::translate("ValueChecks", "UseProxy is True or False");
-}
-
 // Walks the record as ParseNewsSource cuts it, each separator searched for after the last.
 QString NewsSourceRecordProblem(const QByteArray& text)
 {

@@ -17,8 +17,6 @@ void ReadFlags(Settings& settings, const QByteArray& flags, QStringList* problem
 QStringList FlagsProblems(const QByteArray& flags);
 // Empty, or a port number up to 65535.
 QString ProxyPortProblem(const QByteArray& port);
-// Empty (read as False), "True" or "False".
-QString UseProxyProblem(const QByteArray& text);
 // What ParseNewsSource cannot read whole in a stored record (nine fields, each ended by @@,
 // then at most ten symbols, each ended by ||, and a last @@); empty when it can.
 QString NewsSourceRecordProblem(const QByteArray& text);

@@ -1,10 +1,8 @@
 #include "tools/SettingsText.h"
 
-#include "core/Preferences.h"
-#include "core/ValueChecks.h"
+#include "core/StoredValues.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <cctype>
 
@@ -120,27 +118,5 @@ QString SettingValueProblem(const QByteArray& name, const QByteArray& value)
         name.contains('\r') || name.contains('\\'))
         return QCoreApplication::translate("SettingsTool", "\"%1\" is no value name")
             .arg(QString::fromLatin1(name));
-    if (name.compare("Flags", Qt::CaseInsensitive) == 0 && !FlagsProblems(value).isEmpty())
-        return FlagsProblems(value).first();
-    // The tool stores no empty UseProxy: it would read as False without saying so.
-    if (name.compare("UseProxy", Qt::CaseInsensitive) == 0)
-        return UseProxyProblem(value.isEmpty() ? QByteArray("-") : value);
-    if (const QString problem = PreferenceValueProblem(name, value); !problem.isEmpty())
-        return problem;
-    if (name.compare("ProxyPort", Qt::CaseInsensitive) == 0)
-        return ProxyPortProblem(value);
-    static const QRegularExpression site(QStringLiteral("^site[0-9]+$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ownFeed(QStringLiteral("^ownfeed[0-9]+$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if ((site.match(QString::fromLatin1(name)).hasMatch() ||
-         ownFeed.match(QString::fromLatin1(name)).hasMatch()))
-        return NewsSourceRecordProblem(value);
-    if (name.compare("OwnFeedCount", Qt::CaseInsensitive) == 0) {
-        static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
-        if (!count.match(QString::fromLatin1(value)).hasMatch())
-            return QCoreApplication::translate("SettingsTool",
-                                               "OwnFeedCount is a number from 0 to 99");
-    }
-    return {};
+    return StoredValueProblem(name, value);
 }

@@ -533,10 +533,6 @@ Vertriebscode.
         <translation>„%1“ ist kein Wertname</translation>
     </message>
     <message>
-        <source>OwnFeedCount is a number from 0 to 99</source>
-        <translation>OwnFeedCount ist eine Zahl von 0 bis 99</translation>
-    </message>
-    <message>
         <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
                         import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |
                         help
@@ -657,10 +653,6 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <translation>ProxyPort ist eine Portnummer bis 65535</translation>
     </message>
     <message>
-        <source>UseProxy is True or False</source>
-        <translation>UseProxy ist True oder False</translation>
-    </message>
-    <message>
         <source>a news source record has nine fields, each ended by @@</source>
         <translation>ein Nachrichtenquellen-Eintrag hat neun Felder, jedes mit @@ beendet</translation>
     </message>
@@ -675,6 +667,10 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
     <message>
         <source>Flags positions %1-%2 (%3) holds a number from %4 to %5, not &quot;%6&quot;</source>
         <translation>Flags-Positionen %1-%2 (%3) enthalten eine Zahl von %4 bis %5, nicht „%6“</translation>
+    </message>
+    <message>
+        <source>%1 is a number from 0 to 99</source>
+        <translation>%1 ist eine Zahl von 0 bis 99</translation>
     </message>
 </context>
 <context>
@@ -903,10 +899,6 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Downloading from internet</source>
-        <translation>Wird aus dem Internet geladen</translation>
     </message>
     <message>
         <source>The settings could not be saved.</source>
