@@ -69,4 +69,38 @@ TEST(StoredValuesTest, NamesAndNumbers)
     }
 }
 
+TEST(StoredValuesTest, EachKindRefusesWhatDoesNotReadAsIt)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QString problem;
+    } cases[] = {
+        {"Flags", QByteArray(49, '1'), "Flags holds exactly 50 characters"},
+        {"Flags", QByteArray(50, '1'), ""},
+        {"useproxy", "yes", "UseProxy is True or False"},
+        {"UseProxy", "", "UseProxy is True or False"},
+        {"UseProxy", "True", ""},
+        {"ProxyPort", "65536", "ProxyPort is a port number up to 65535"},
+        {"ProxyPort", "+80", "ProxyPort is a port number up to 65535"},
+        {"ProxyPort", "", ""},
+        {"OwnFeedCount", "100", "OwnFeedCount is a number from 0 to 99"},
+        {"Site4", "a@@b@@", "a news source record has nine fields, each ended by @@"},
+        {"OwnFeed2", QByteArray("@@").repeated(9), ""},
+        {"PauseOnHover", "1", "PauseOnHover is True or False"},
+        {"PauseOnHover", "", ""},
+        {"TickerSpeed", "inf", "TickerSpeed is a number from 0.5 to 4"},
+        {"TickerSpeed", "4.5", "TickerSpeed is a number from 0.5 to 4"},
+        {"TickerSpeed", "1.5", ""},
+        {"Flags", QByteArray(50, '0'),
+         "Flags positions 2-3 (minutes between news cycles) holds a number from 01 to 99, not "
+         "\"00\""},
+        {"Stray", "anything", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredValueProblem(c.name, c.text), c.problem)
+            << c.name << " " << c.text.constData();
+}
+
 } // namespace
