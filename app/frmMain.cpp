@@ -179,6 +179,7 @@ void frmMain::ShowSetup()
                 [this](int interval) { Timer->setInterval(interval); });
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::FollowMonitor);
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::ApplyPreferences);
+        connect(setup_, &frmSetup::Saved, getNews_.get(), &frmGetNews::ResumeGoneSource);
     }
     setup_->show();
     setup_->raise();

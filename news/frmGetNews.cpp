@@ -1,16 +1,19 @@
 #include "news/frmGetNews.h"
 
 #include "core/CommonRoutines.h"
+#include "core/OwnFeeds.h"
 #include "core/Settings.h"
 #include "core/TextDecoding.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
+#include "news/PoliteFetch.h"
 #include "news/Scraper.h"
 #include "platform/NestedLoop.h"
 #include "ticker/Ticker.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -113,24 +116,50 @@ void frmGetNews::ProcessWeb()
         return release();
     }
 
-    const QByteArray address = pageAddress();
+    QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
+    const QByteArray sourceId = settings_.Selected().Id;
+    FetchState fetch = LoadFetchState(sourceId);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (!PoliteFetch::MayAsk(fetch, address, now)) {
+        // A source that is gone says so at every tick; a pause leaves the last word standing.
+        if (PoliteFetch::IsGone(fetch, address))
+            emit NewsTransferEnded(goneText());
+        return release();
+    }
     applyProxy(news_);
     QPointer<frmGetNews> self(this);
-    const HttpResult page = news_.Get(address);
+    const HttpResult page = news_.Get(address, PoliteFetch::ConditionalHeaders(fetch, address));
     if (!self)
         return;
+    const qint64 interval = qint64(settings_.MonitorMinutes) * 60;
+    const PoliteFetch::Verdict verdict =
+        page.Ok ? PoliteFetch::Record(fetch, address, page, now, interval)
+                : PoliteFetch::Verdict::Failed;
+    if (page.Ok && !unloaded_) {
+        if (verdict == PoliteFetch::Verdict::Fresh || verdict == PoliteFetch::Verdict::Unchanged)
+            followPermanentRedirect(page, address, fetch);
+        SaveFetchState(sourceId, fetch);
+    }
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
-    if (!page.Ok || unloaded_ || (feed && !isSuccess(page.Status))) {
-        qCDebug(lcNews) << "news transfer failed:" << page.ErrorText << page.Status;
-        TransferError = true;
-        TransferAborted = true;
-        PageText.clear();
+    const bool unchanged = verdict == PoliteFetch::Verdict::Unchanged;
+    const bool refused =
+        verdict == PoliteFetch::Verdict::Throttled || verdict == PoliteFetch::Verdict::Gone;
+    if (!page.Ok || unloaded_ || unchanged || refused || (feed && !isSuccess(page.Status))) {
+        qCDebug(lcNews) << "news transfer ended without a page:" << page.ErrorText << page.Status;
+        TransferError = !unchanged;
+        TransferAborted = !unchanged;
+        if (!unchanged)
+            PageText.clear();
         release();
         if (!unloaded_)
-            emit NewsTransferEnded(page.ErrorText);
+            emit NewsTransferEnded(unchanged ? QString() : failureText(page, verdict, fetch));
         return;
     }
+    if (feed)
+        PoliteFetch::HoldFor(fetch, now, PoliteFetch::FeedTtl(page.Body), interval);
+    if (fetch.NotBefore)
+        SaveFetchState(sourceId, fetch);
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -163,6 +192,70 @@ void frmGetNews::ProcessWeb()
             LastNews = result.LastNews;
         return;
     }
+}
+
+QString frmGetNews::goneText() const
+{
+    return tr("%1 is gone (410): it is not asked again until you save the settings")
+        .arg(DecodeText(settings_.Selected().Name));
+}
+
+QString frmGetNews::failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                                const FetchState& fetch) const
+{
+    const QString host = page.FinalUrl.host();
+    switch (verdict) {
+    case PoliteFetch::Verdict::Gone:
+        return goneText();
+    case PoliteFetch::Verdict::Throttled:
+        return tr("%1 asks to wait (status %2): next try at %3")
+            .arg(host, QString::fromLatin1(page.Status),
+                 QLocale().toString(QDateTime::fromSecsSinceEpoch(fetch.NotBefore).time(),
+                                    QLocale::ShortFormat));
+    case PoliteFetch::Verdict::Failed:
+        if (page.Ok)
+            return tr("%1 answered with status %2").arg(host, QString::fromLatin1(page.Status));
+        return page.ErrorText;
+    case PoliteFetch::Verdict::Fresh:
+    case PoliteFetch::Verdict::Unchanged:
+        break;
+    }
+    return {};
+}
+
+// An own feed that moved for good is asked at its new address from now on; the maker's and
+// the built-in sources belong to the source table, which only an update changes.
+void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& address,
+                                         FetchState& fetch)
+{
+    const QByteArray moved = page.PermanentUrl.toEncoded();
+    const QByteArray id = settings_.Selected().Id;
+    if (!settings_.MonitorAll || !IsOwnFeedId(id) || moved.isEmpty() || moved == address ||
+        (page.PermanentUrl.scheme() != u"http" && page.PermanentUrl.scheme() != u"https"))
+        return;
+    for (NewsSource& own : settings_.OwnFeeds) {
+        if (own.Id == id)
+            own.PageUrl = moved;
+    }
+    for (int slot = 1; slot <= settings_.LastSlot(); ++slot) {
+        if (NewsSource* source = settings_.At(slot); source && source->Id == id)
+            source->PageUrl = moved;
+    }
+    SaveOwnFeeds(settings_);
+    qCInfo(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
+                   << "; its address is now the new one";
+    fetch.Address = moved;
+    address = moved;
+}
+
+void frmGetNews::ResumeGoneSource()
+{
+    const QByteArray id = settings_.Selected().Id;
+    FetchState fetch = LoadFetchState(id);
+    if (!fetch.Gone)
+        return;
+    fetch.Gone = false;
+    SaveFetchState(id, fetch);
 }
 
 void frmGetNews::layoutChanged()

@@ -2,6 +2,7 @@
 
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
+#include "news/PoliteFetch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +54,10 @@ class frmGetNews : public QObject
     QByteArray PageText;
 
     // One news cycle: fetch the selected source's listing page or feed and deliver its new
-    // headlines. A feed answering with a status other than 2xx is a failed transfer.
+    // headlines. A feed answering with a status other than 2xx is a failed transfer. The request
+    // is conditional on what the source answered before; a 304 is a cycle without news. A source
+    // that asked for a pause (Retry-After, max-age, <ttl>, back-off) is not asked before its end,
+    // one that answered 410 not until ResumeGoneSource.
     void ProcessWeb();
 
     // Whether the selected source's symbol page knows Symbol. False when offline; for a feed
@@ -68,6 +72,9 @@ class frmGetNews : public QObject
     // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
     // running there. A failure sets TransferError and TransferAborted. Waits processing events.
     ByteTransferResult ByteTransfer(const QByteArray& url);
+
+    // The user has acted: a selected source that answered 410 Gone is asked again.
+    void ResumeGoneSource();
 
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
     void Unload();
@@ -120,6 +127,10 @@ class frmGetNews : public QObject
     void applyProxy(HttpClient& client);
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const HttpResult& page);
+    void followPermanentRedirect(const HttpResult& page, QByteArray& address, FetchState& fetch);
+    QString goneText() const;
+    QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                        const FetchState& fetch) const;
     void show(const QString& caption, const QString& link);
     void layoutChanged();
     void message(const QString& text);

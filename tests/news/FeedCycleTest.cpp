@@ -1,6 +1,7 @@
 #include "news/frmGetNews.h"
 
 #include "common/SampleSource.h"
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
@@ -108,6 +109,8 @@ class FeedCycleTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings, ticker};
 };
 
@@ -151,9 +154,10 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
     EXPECT_FALSE(form.TransferError);
 }
 
+// A 503 without Retry-After pauses the source; an error of the server does not.
 TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
 {
-    setFeed("<html>Service Unavailable</html>", 503);
+    setFeed("<html>Internal Server Error</html>", 500);
     form.ProcessWeb();
     EXPECT_FALSE(form.StillExecuting);
     EXPECT_TRUE(form.LastNews.isEmpty());

@@ -1,5 +1,6 @@
 #include "news/frmGetNews.h"
 
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "common/Tinyproxy.h"
@@ -165,6 +166,8 @@ class frmGetNewsTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings, ticker};
     // As the program shows them: the form only asks.
     const QMetaObject::Connection shown_ =
