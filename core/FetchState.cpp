@@ -3,68 +3,95 @@
 #include "core/Settings.h"
 #include "registry/cRegistry.h"
 
-QByteArray FetchStateValueName(const QByteArray& sourceId)
+#include <QList>
+
+namespace {
+
+QByteArray lineOf(const QByteArray& id, const FetchState& state)
 {
-    return "Fetch" + sourceId.trimmed();
+    const QList<QByteArray> fields = {id,
+                                      state.Address,
+                                      state.ETag,
+                                      state.LastModified,
+                                      QByteArray::number(state.NotBefore),
+                                      QByteArray::number(state.BackOff),
+                                      state.Gone ? "1" : "0"};
+    QByteArray line;
+    for (const QByteArray& field : fields)
+        line += (line.isEmpty() ? "" : " ") + (field.isEmpty() ? "-" : field.toPercentEncoding());
+    return line;
 }
 
-QByteArray FormatFetchState(const FetchState& state)
+QByteArray field(const QList<QByteArray>& fields, int index)
 {
-    QByteArray text;
-    const auto line = [&text](const char* name, const QByteArray& value) {
-        if (!value.isEmpty())
-            text += QByteArray(name) + '=' + value + '\n';
-    };
-    line("address", state.Address);
-    line("etag", state.ETag);
-    line("modified", state.LastModified);
-    line("notbefore", state.NotBefore ? QByteArray::number(state.NotBefore) : QByteArray());
-    line("backoff", state.BackOff ? QByteArray::number(state.BackOff) : QByteArray());
-    line("gone", state.Gone ? "1" : "");
-    return text;
+    const QByteArray text = index < fields.size() ? fields[index] : QByteArray("-");
+    return text == "-" ? QByteArray() : QByteArray::fromPercentEncoding(text);
 }
 
-FetchState ParseFetchState(const QByteArray& text)
+qint64 seconds(const QByteArray& text)
 {
-    FetchState state;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+cRegistry fetchKey()
+{
+    cRegistry registry = OpenSettingsKey();
+    registry.setValueKey(kFetchStatesValue);
+    return registry;
+}
+
+} // namespace
+
+FetchState FetchStateIn(const QByteArray& text, const QByteArray& sourceId)
+{
+    const QByteArray id = sourceId.trimmed();
     for (const QByteArray& line : text.split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() < 2 || field(fields, 0) != id)
             continue;
-        const QByteArray name = line.left(equals).trimmed().toLower();
-        // Header values hold no line breaks; anything else would not come back as written.
-        const QByteArray value = line.mid(equals + 1).trimmed();
-        if (name == "address")
-            state.Address = value;
-        else if (name == "etag")
-            state.ETag = value;
-        else if (name == "modified")
-            state.LastModified = value;
-        else if (name == "notbefore")
-            state.NotBefore = qMax<qint64>(0, value.toLongLong());
-        else if (name == "backoff")
-            state.BackOff = qMax<qint64>(0, value.toLongLong());
-        else if (name == "gone")
-            state.Gone = value == "1";
+        FetchState state;
+        state.Address = field(fields, 1);
+        state.ETag = field(fields, 2);
+        state.LastModified = field(fields, 3);
+        state.NotBefore = seconds(field(fields, 4));
+        state.BackOff = seconds(field(fields, 5));
+        state.Gone = field(fields, 6) == "1";
+        return state;
     }
-    return state;
+    return {};
+}
+
+QByteArray WithFetchState(const QByteArray& text, const QByteArray& sourceId,
+                          const FetchState& state)
+{
+    const QByteArray id = sourceId.trimmed();
+    QByteArray out;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (!line.trimmed().isEmpty() && field(fields, 0) != id)
+            out += line.trimmed() + '\n';
+    }
+    if (!(state == FetchState{}))
+        out += lineOf(id, state) + '\n';
+    return out;
 }
 
 FetchState LoadFetchState(const QByteArray& sourceId)
 {
-    cRegistry registry = OpenSettingsKey();
-    registry.setValueKey(FetchStateValueName(sourceId));
-    return ParseFetchState(registry.Value());
+    return FetchStateIn(fetchKey().Value(), sourceId);
 }
 
 void SaveFetchState(const QByteArray& sourceId, const FetchState& state)
 {
-    cRegistry registry = OpenSettingsKey();
-    registry.setValueKey(FetchStateValueName(sourceId));
-    if (state == FetchState{}) {
-        if (!registry.Value().isEmpty())
-            registry.DeleteValue();
+    cRegistry registry = fetchKey();
+    const QByteArray before = registry.Value();
+    const QByteArray after = WithFetchState(before, sourceId, state);
+    if (after == before)
         return;
-    }
-    registry.setValue(FormatFetchState(state));
+    if (after.isEmpty())
+        registry.DeleteValue();
+    else
+        registry.setValue(after);
 }

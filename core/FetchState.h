@@ -3,9 +3,9 @@
 #include <QByteArray>
 
 // What a source's publisher said at the last news cycles, kept in the store beside the settings
-// under a value of its own per source ("Fetch" and the source's id), so that a restart neither
-// polls a publisher that asked for a pause nor forgets its validators. A store without the value
-// is the default: ask at once, unconditionally.
+// so that a restart neither polls a publisher that asked for a pause nor forgets its validators.
+// All sources share one value, "FetchStates", a line per source that has a state; a source
+// without a line has the default: ask at once, unconditionally.
 struct FetchState
 {
     QByteArray Address;      // the address that gave the validators and the verdicts below
@@ -18,11 +18,14 @@ struct FetchState
     bool operator==(const FetchState&) const = default;
 };
 
-QByteArray FetchStateValueName(const QByteArray& sourceId);
+inline constexpr char kFetchStatesValue[] = "FetchStates";
+
 FetchState LoadFetchState(const QByteArray& sourceId);
-// The default state removes the value.
+// The default state removes the source's line.
 void SaveFetchState(const QByteArray& sourceId, const FetchState& state);
 
-// The stored text of a state, one "name=value" line each; what does not read takes its default.
-QByteArray FormatFetchState(const FetchState& state);
-FetchState ParseFetchState(const QByteArray& text);
+// The stored text: the source's id and the fields, percent-encoded and separated by blanks, one
+// line a source. A line or field that does not read takes its default.
+FetchState FetchStateIn(const QByteArray& text, const QByteArray& sourceId);
+QByteArray WithFetchState(const QByteArray& text, const QByteArray& sourceId,
+                          const FetchState& state);

@@ -242,8 +242,8 @@ void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& add
             source->PageUrl = moved;
     }
     SaveOwnFeeds(settings_);
-    qCInfo(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
-                   << "; its address is now the new one";
+    qCWarning(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
+                      << "; its address is now the new one";
     fetch.Address = moved;
     address = moved;
 }

@@ -8,6 +8,7 @@
 #include "core/OwnFeeds.h"
 #include "core/Settings.h"
 #include "news/HttpClient.h"
+#include "registry/cRegistry.h"
 #include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>
@@ -361,12 +362,30 @@ TEST(PoliteFetchRules, TheStoredFormReadsBackAndNewStoresHaveTheDefault)
 {
     TempConfig config;
     EXPECT_EQ(LoadFetchState("A1"), FetchState{});
-    const FetchState state{"http://127.0.0.1/f", "W/\"x=1\"", "Sat, 02 Jan 2027 01:00:00 GMT",
-                           1798851600,           600,         true};
+    // Blanks, a line break and a percent sign in what a publisher sent come back as they were.
+    const FetchState state{"http://127.0.0.1/f?a=1 2",
+                           "W/\"x 1%\"\n",
+                           "Sat, 02 Jan 2027 01:00:00 GMT",
+                           1798851600,
+                           600,
+                           true};
     SaveFetchState("A1", state);
+    SaveFetchState("07", {"http://127.0.0.1/g", "", "", 5, 0, false});
     EXPECT_EQ(LoadFetchState("A1"), state);
-    EXPECT_EQ(LoadFetchState("07"), FetchState{});
+    EXPECT_EQ(LoadFetchState("07").NotBefore, 5);
+    EXPECT_EQ(LoadFetchState("MW"), FetchState{});
     SaveFetchState("A1", {});
     EXPECT_EQ(LoadFetchState("A1"), FetchState{});
-    EXPECT_EQ(ParseFetchState("notbefore=junk\ngone=yes\nbackoff=-3\n"), FetchState{});
+    EXPECT_EQ(LoadFetchState("07").Address, "http://127.0.0.1/g");
+    SaveFetchState("07", {});
+    QList<QByteArray> names;
+    int count = 0;
+    ASSERT_TRUE(OpenSettingsKey().EnumerateValues(names, count));
+    EXPECT_FALSE(names.contains(kFetchStatesValue)) << "an empty value was left";
+
+    // What does not read takes its default; the other lines stay.
+    const QByteArray text = "A1 - - - junk -3 yes\ngarbage\n07 x\n";
+    EXPECT_EQ(FetchStateIn(text, "A1"), FetchState{});
+    EXPECT_EQ(FetchStateIn(text, "07").Address, "x");
+    EXPECT_EQ(WithFetchState(text, "A1", {}), "garbage\n07 x\n");
 }
