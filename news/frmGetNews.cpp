@@ -28,6 +28,27 @@ bool isSuccess(const QByteArray& status)
     return status.size() == 3 && status.startsWith('2');
 }
 
+// What the publishers said is a help, not a duty: a store that cannot be read or written must
+// not stop the news.
+FetchState loadFetchState(const QByteArray& id)
+{
+    try {
+        return LoadFetchState(id);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be read";
+        return {};
+    }
+}
+
+void keepFetchState(const QByteArray& id, const FetchState& state)
+{
+    try {
+        SaveFetchState(id, state);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be stored";
+    }
+}
+
 } // namespace
 
 HeadlineWords WordsOf(const Settings& settings)
@@ -119,7 +140,7 @@ void frmGetNews::ProcessWeb()
     QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
     const QByteArray sourceId = settings_.Selected().Id;
-    FetchState fetch = LoadFetchState(sourceId);
+    FetchState fetch = loadFetchState(sourceId);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (!PoliteFetch::MayAsk(fetch, address, now)) {
         // A source that is gone says so at every tick; a pause leaves the last word standing.
@@ -129,7 +150,11 @@ void frmGetNews::ProcessWeb()
     }
     applyProxy(news_);
     QPointer<frmGetNews> self(this);
-    const HttpResult page = news_.Get(address, PoliteFetch::ConditionalHeaders(fetch, address));
+    // Validators only stand for news this form has shown: after a start, or once the user has
+    // made the form forget its last news, an unchanged page must still come whole.
+    const bool shown = !LastNews.isEmpty() && shownFrom_ == address;
+    const HttpResult page = news_.Get(
+        address, shown ? PoliteFetch::ConditionalHeaders(fetch, address) : QList<QByteArray>());
     if (!self)
         return;
     const qint64 interval = qint64(settings_.MonitorMinutes) * 60;
@@ -139,7 +164,7 @@ void frmGetNews::ProcessWeb()
     if (page.Ok && !unloaded_) {
         if (verdict == PoliteFetch::Verdict::Fresh || verdict == PoliteFetch::Verdict::Unchanged)
             followPermanentRedirect(page, address, fetch);
-        SaveFetchState(sourceId, fetch);
+        keepFetchState(sourceId, fetch);
     }
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
     const bool unchanged = verdict == PoliteFetch::Verdict::Unchanged;
@@ -159,7 +184,8 @@ void frmGetNews::ProcessWeb()
     if (feed)
         PoliteFetch::HoldFor(fetch, now, PoliteFetch::FeedTtl(page.Body), interval);
     if (fetch.NotBefore)
-        SaveFetchState(sourceId, fetch);
+        keepFetchState(sourceId, fetch);
+    shownFrom_ = address;
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -241,7 +267,12 @@ void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& add
         if (NewsSource* source = settings_.At(slot); source && source->Id == id)
             source->PageUrl = moved;
     }
-    SaveOwnFeeds(settings_);
+    try {
+        SaveOwnFeeds(settings_);
+    } catch (...) {
+        qCWarning(lcNews) << "the new address of own feed" << id
+                          << "could not be stored; it is kept until the settings are saved";
+    }
     qCWarning(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
                       << "; its address is now the new one";
     fetch.Address = moved;
@@ -251,11 +282,11 @@ void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& add
 void frmGetNews::ResumeGoneSource()
 {
     const QByteArray id = settings_.Selected().Id;
-    FetchState fetch = LoadFetchState(id);
+    FetchState fetch = loadFetchState(id);
     if (!fetch.Gone)
         return;
     fetch.Gone = false;
-    SaveFetchState(id, fetch);
+    keepFetchState(id, fetch);
 }
 
 void frmGetNews::layoutChanged()

@@ -144,4 +144,6 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     QSet<QString> seenIds_;
     QByteArray seenFor_;
+    // The address whose page gave LastNews.
+    QByteArray shownFrom_;
 };

@@ -245,8 +245,8 @@ class Publisher
 } // namespace
 
 // An own feed against a publisher that says what it wants: the program names itself, moves the
-// feed to its new address for good, asks conditionally after a restart, and stops asking once
-// the feed is gone, saying so in --status.
+// feed to its new address for good, keeps the publisher's tag, and stops asking once the feed is
+// gone, saying so in --status, across restarts. (The 304 of a later cycle: news_form_tests.)
 TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
 {
     Publisher publisher;
@@ -287,12 +287,16 @@ TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
     EXPECT_TRUE(session.Profile.Stored("OwnFeed1").contains("/feed.xml@@"))
         << session.Profile.Stored("OwnFeed1").constData();
 
-    // A new start asks at the new address, with the tag it was given before.
+    // The tag is kept; a new start asks at the new address for the whole feed, since its strip
+    // has none of it yet.
+    EXPECT_TRUE(session.Profile.Stored("FetchStates").contains("e1"))
+        << session.Profile.Stored("FetchStates").constData();
     StartWith(id);
-    ASSERT_TRUE(Desktop::WaitFor([&] { return publisher.Count() >= 2; }, kFirstCycle));
-    EXPECT_EQ(publisher.Header(1, "If-None-Match"), "\"e1\"");
+    EXPECT_TRUE(WaitForOutput("Caption \"PUBLISHER WELCOMES THIS READER\"", kFirstCycle))
+        << session.Program->Output().constData();
+    ASSERT_GE(publisher.Count(), 2);
+    EXPECT_EQ(publisher.Header(1, "If-None-Match"), "(none)");
     EXPECT_TRUE(statusSays("Last download: "));
-    EXPECT_FALSE(status().contains("status")) << "a 304 was told as a failure";
 
     publisher.SetGone();
     StartWith(id);

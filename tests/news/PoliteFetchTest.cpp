@@ -227,6 +227,21 @@ TEST_F(PoliteFetchTest, ValidatorsComeBackAndA304IsAQuietCycle)
     EXPECT_EQ(publisher.header(2, "If-None-Match"), "\"v2\"");
     EXPECT_EQ(again.delivered, 0);
 
+    // A new start, or a form told to forget its news, asks for the whole page: the strip shows
+    // nothing of what it had before.
+    {
+        frmGetNews restarted(settings, ticker);
+        publisher.script({{200, {}, feedOf({"2", "1"})}});
+        delivered = 0;
+        restarted.ProcessWeb();
+        EXPECT_EQ(publisher.header(3, "If-None-Match"), "(none)");
+        EXPECT_EQ(delivered, 2);
+    }
+    publisher.script({{200, {{"ETag", "\"v3\""}}, feedOf({"2", "1"})}});
+    form.LastNews.clear();
+    EXPECT_EQ(cycle().delivered, 2);
+    EXPECT_EQ(publisher.header(4, "If-None-Match"), "(none)");
+
     // Every request names the program and what it reads.
     for (size_t i = 0; i < publisher.count(); ++i) {
         EXPECT_EQ(publisher.header(i, "User-Agent"), HttpClient::UserAgent().toStdString());
