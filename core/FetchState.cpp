@@ -1,6 +1,7 @@
 #include "core/FetchState.h"
 
 #include "core/Settings.h"
+#include "core/StoredValues.h"
 #include "registry/cRegistry.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ qint64 seconds(const QByteArray& text)
 cRegistry fetchKey()
 {
     cRegistry registry = OpenSettingsKey();
-    registry.setValueKey(kFetchStatesValue);
+    registry.setValueKey(StoredName(Stored::FetchStates));
     return registry;
 }
 

@@ -18,8 +18,6 @@ struct FetchState
     bool operator==(const FetchState&) const = default;
 };
 
-inline constexpr char kFetchStatesValue[] = "FetchStates";
-
 FetchState LoadFetchState(const QByteArray& sourceId);
 // The default state removes the source's line.
 void SaveFetchState(const QByteArray& sourceId, const FetchState& state);

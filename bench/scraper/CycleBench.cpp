@@ -2,6 +2,7 @@
 // headline handed to the ticker, on a 200 KB listing page or feed whose items are all new; and
 // the transfer alone, beside the same transfer on Qt's network layer as the baseline of the run.
 
+#include "app/StripDelivery.h"
 #include "news/frmGetNews.h"
 
 #include "common/TestHttpServer.h"
@@ -83,7 +84,9 @@ void BM_NewsCycle(benchmark::State& state)
 
     Ticker ticker;
     ticker.setCache(qint16(items + 1));
-    frmGetNews form(settings, ticker);
+    frmGetNews form(settings);
+    QObject::connect(&form, &frmGetNews::HeadlineFound,
+                     [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
     QElapsedTimer clock;
     qint64 lastCaption = 0;
     int captions = 0;

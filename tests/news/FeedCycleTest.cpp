@@ -1,5 +1,7 @@
 #include "news/frmGetNews.h"
 
+#include "app/StripDelivery.h"
+
 #include "common/SampleSource.h"
 #include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
@@ -111,7 +113,10 @@ class FeedCycleTest : public ::testing::Test
     QList<qint16> captionSlots;
     // What the publishers said goes to a store of the test's own.
     TempConfig config;
-    frmGetNews form{settings, ticker};
+    frmGetNews form{settings};
+    const QMetaObject::Connection delivered_ =
+        QObject::connect(&form, &frmGetNews::HeadlineFound,
+                         [this](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
 };
 
 } // namespace

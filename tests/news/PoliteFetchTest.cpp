@@ -7,9 +7,9 @@
 #include "common/TestSeams.h"
 #include "core/OwnFeeds.h"
 #include "core/Settings.h"
+#include "core/StoredValues.h"
 #include "news/HttpClient.h"
 #include "registry/cRegistry.h"
-#include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +112,7 @@ class PoliteFetchTest : public ::testing::Test
         settings.OwnFeeds = {source};
         settings.MakeVisible = false;
         SaveOwnFeeds(settings);
-        ticker.setCache(100);
-        QObject::connect(&ticker, &Ticker::PropertyChanged, [this](const QString& name) {
-            if (name == QLatin1String("Caption"))
-                ++delivered;
-        });
+        QObject::connect(&form, &frmGetNews::HeadlineFound, [this] { ++delivered; });
         QObject::connect(&form, &frmGetNews::NewsTransferEnded,
                          [this](const QString& failure) { ended << failure; });
     }
@@ -144,8 +140,7 @@ class PoliteFetchTest : public ::testing::Test
     QStringList boxes;
     TestSeams seams{[] { return true; }, boxes};
     Settings settings;
-    Ticker ticker;
-    frmGetNews form{settings, ticker};
+    frmGetNews form{settings};
     int delivered = 0;
     QStringList ended;
 };
@@ -230,7 +225,8 @@ TEST_F(PoliteFetchTest, ValidatorsComeBackAndA304IsAQuietCycle)
     // A new start, or a form told to forget its news, asks for the whole page: the strip shows
     // nothing of what it had before.
     {
-        frmGetNews restarted(settings, ticker);
+        frmGetNews restarted(settings);
+        QObject::connect(&restarted, &frmGetNews::HeadlineFound, [this] { ++delivered; });
         publisher.script({{200, {}, feedOf({"2", "1"})}});
         delivered = 0;
         restarted.ProcessWeb();
@@ -264,7 +260,7 @@ TEST_F(PoliteFetchTest, AGoneSourceWaitsForTheUserAndSaysSo)
     }
     // Kept across a restart of the form.
     {
-        frmGetNews restarted(settings, ticker);
+        frmGetNews restarted(settings);
         const size_t before = publisher.count();
         restarted.ProcessWeb();
         EXPECT_EQ(publisher.count(), before);
@@ -396,7 +392,7 @@ TEST(PoliteFetchRules, TheStoredFormReadsBackAndNewStoresHaveTheDefault)
     QList<QByteArray> names;
     int count = 0;
     ASSERT_TRUE(OpenSettingsKey().EnumerateValues(names, count));
-    EXPECT_FALSE(names.contains(kFetchStatesValue)) << "an empty value was left";
+    EXPECT_FALSE(names.contains(StoredName(Stored::FetchStates))) << "an empty value was left";
 
     // What does not read takes its default; the other lines stay.
     const QByteArray text = "A1 - - - junk -3 yes\ngarbage\n07 x\n";
