@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/StripDelivery.h"
+#include "app/TestHooks.h"
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QWidget>
+
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcApp, "zarvane.app", QtWarningMsg)
 
@@ -46,6 +49,12 @@ frmMain::~frmMain()
 void frmMain::Form_Load()
 {
     LoadSettings(settings_);
+    // Told once a start, on the terminal or in the session's log: a value written by another
+    // hand that the program reads as its default instead.
+    for (const QString& problem : std::as_const(settings_.StoreProblems))
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("%1: the stored settings: %2; the default is used instead")
+                                    .arg(QLatin1String(kProgramName), problem)));
 
     ticker_ = std::make_unique<frmTicker>(settings_);
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
@@ -117,6 +126,10 @@ void frmMain::TimerBox_Tick()
 
 void frmMain::TimerUpdate_Tick()
 {
+    // The update step's end is polled, not signalled: the news timer starts at the first poll
+    // after it is done, and a further round runs at the next poll, so the 500 ms steps are part
+    // of what the schedule is seen to do (when the first cycle comes, how often the update
+    // server is asked).
     if (getNews_->UpdateDone) {
         Timer->setEnabled(true);
         TimerUpdate->setEnabled(false);
@@ -164,6 +177,8 @@ QString frmMain::DownloadStatus() const
 
 QByteArray frmMain::Answer(const QByteArray& request)
 {
+    if (const std::optional<QByteArray> answer = TestHooks::Answer(request))
+        return *answer;
     if (request == "status")
         return DownloadStatus().replace(QLatin1Char('\n'), QLatin1Char('\t')).toUtf8();
     if (request != "show")

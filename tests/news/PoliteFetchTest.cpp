@@ -212,7 +212,7 @@ TEST_F(PoliteFetchTest, ValidatorsComeBackAndA304IsAQuietCycle)
     EXPECT_TRUE(unchanged.asked);
     EXPECT_EQ(unchanged.delivered, 0);
     EXPECT_EQ(unchanged.failure, "") << "a 304 is no error";
-    EXPECT_FALSE(form.TransferError);
+    EXPECT_FALSE(form.transferError());
     EXPECT_EQ(form.LastNews, lastNews);
     EXPECT_EQ(publisher.header(1, "If-None-Match"), "\"v1\"");
     EXPECT_EQ(publisher.header(1, "If-Modified-Since"), "Sat, 02 Jan 2027 01:00:00 GMT");
