@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/FirstFrame.h"
+
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "news/frmGetNews.h"
@@ -81,6 +83,8 @@ void frmMain::Form_Load()
     TimerUpdate = TimerClass::Timer::create();
     connect(TimerUpdate.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerUpdate_Tick);
 
+    // The connection test's first answers come from the interfaces alone.
+    new FirstFrame(ticker_->Ticker1(), LoadConnectionMonitor, this);
     if (IsOnline()) {
         ticker_->Ticker1().setCaption(Downloading());
         StartUpdateStep();
