@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "platform/ProgramName.h"
+#include "ticker/PngImage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -54,7 +55,7 @@ frmSplash::frmSplash(QWidget* parent)
     auto* imgLogo = new QLabel;
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     // The program's icon, rendered at the logo's size when the program was built.
-    imgLogo->setPixmap(QPixmap(QStringLiteral(":/zarvane/icon96.png")));
+    imgLogo->setPixmap(PngImage(QStringLiteral(":/zarvane/icon96.png")));
     imgLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgLogo->setAccessibleName(tr("%1 logo").arg(QLatin1String(kProgramName)));
     face->addWidget(imgLogo, 0, Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "platform/ProgramError.h"
 #include "platform/WindowScroller.h"
 #include "ticker/Colors.h"
+#include "ticker/PngImage.h"
 #include "ticker/TickerAccessible.h"
 #include "ticker/TickerInput.h"
 
@@ -86,7 +87,7 @@ Ticker::~Ticker()
 
 QPixmap Ticker::BuiltInPicture()
 {
-    return QPixmap(QStringLiteral(":/zarvane/icon32.png"));
+    return PngImage(QStringLiteral(":/zarvane/icon32.png"));
 }
 
 // ---- Items -------------------------------------------------------------------------------
