@@ -178,6 +178,7 @@ for round in $(seq 1 "$rounds"); do
   done
   sleep 3
   measure program "$cpu_seconds"
+  [ -n "${ZARVANE_BENCH_MAPS:-}" ] && cp "/proc/$subject/smaps" "$ZARVANE_BENCH_MAPS.$round"
 
   if [ "$round" = "$rounds" ]; then
     # Hide the ticker from its popup menu: a right click on the strip, then the item's mnemonic.
