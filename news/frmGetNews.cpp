@@ -131,6 +131,19 @@ void frmGetNews::ProcessWeb()
             emit NewsTransferEnded(page.ErrorText);
         return;
     }
+    // A body that is no feed is a failed cycle, as an outage is: the address may serve a feed
+    // again.
+    FeedReadResult read;
+    if (feed) {
+        read = ReadFeed(page.Body, page.FinalUrl, page.ContentType);
+        if (!read.wellFormed) {
+            qCDebug(lcNews) << "not a feed:" << read.error;
+            PageText.clear();
+            release();
+            emit NewsTransferEnded(tr("The source does not hold a feed"));
+            return;
+        }
+    }
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -140,7 +153,7 @@ void frmGetNews::ProcessWeb()
     if (!self)
         return;
     if (feed)
-        return deliverFeed(page);
+        return deliverFeed(read);
 
     const NewsSource& source = settings_.Selected();
     const QByteArray& markers =
@@ -171,13 +184,8 @@ void frmGetNews::layoutChanged()
     emit LayoutChanged();
 }
 
-void frmGetNews::deliverFeed(const HttpResult& page)
+void frmGetNews::deliverFeed(const FeedReadResult& feed)
 {
-    const FeedReadResult feed = ReadFeed(page.Body, page.FinalUrl);
-    if (!feed.wellFormed) {
-        qCDebug(lcNews) << "not a feed:" << feed.error;
-        return layoutChanged();
-    }
     const FeedNews news =
         NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : QSet<QString>());
     for (const FeedItem& item : news.Deliveries)
@@ -331,7 +339,7 @@ QString frmGetNews::CheckFeed(const QByteArray& address)
     if (!isSuccess(response.Status))
         return tr("The feed address answered with status %1")
             .arg(QString::fromLatin1(response.Status));
-    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl);
+    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
     if (!feed.wellFormed)
         return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
     return {};

@@ -12,6 +12,7 @@
 
 struct Settings;
 struct Delivery;
+struct FeedReadResult;
 class Ticker;
 
 // The watch and hide words the settings ask for: the preferences' lists, and the monitored
@@ -119,7 +120,7 @@ class frmGetNews : public QObject
     QByteArray pageAddress() const;
     void applyProxy(HttpClient& client);
     void deliver(const QList<Delivery>& deliveries);
-    void deliverFeed(const HttpResult& page);
+    void deliverFeed(const FeedReadResult& feed);
     void show(const QString& caption, const QString& link);
     void layoutChanged();
     void message(const QString& text);

@@ -476,6 +476,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <source>This address holds no RSS or Atom feed: %1</source>
         <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
     </message>
+    <message>
+        <source>The source does not hold a feed</source>
+        <translation>Die Quelle enthält keinen Feed</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>

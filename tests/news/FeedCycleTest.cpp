@@ -167,18 +167,33 @@ TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
     EXPECT_FALSE(form.TransferError);
 }
 
-TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAChangedLayout)
+// The schedule goes on and the tray tip says why; the place in the feed is kept.
+TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAFailedCycle)
 {
+    QStringList failures;
+    QObject::connect(&form, &frmGetNews::NewsTransferEnded,
+                     [&](const QString& failure) { failures << failure; });
+    setFeed(rss({{"g1", "First", "/1"}}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 1);
     for (const QByteArray& page : {QByteArray("<html><body>Moved to our new site</body></html>"),
-                                   QByteArray("<rss><channel><item><title>cut")}) {
-        messages.clear();
+                                   QByteArray("<rss><channel><item><title>cut"),
+                                   QByteArray("<rss><channel><Item><Title>x</Title></Item>")}) {
         setFeed(page);
         form.ProcessWeb();
         EXPECT_TRUE(delivered().isEmpty());
-        EXPECT_EQ(messages, QStringList{"Web layout has changed for this news Source"});
+        EXPECT_FALSE(form.StillExecuting);
     }
-    EXPECT_EQ(layoutChanges, 2);
-    EXPECT_FALSE(form.StillExecuting);
+    EXPECT_EQ(failures,
+              (QStringList{"", "The source does not hold a feed", "The source does not hold a feed",
+                           "The source does not hold a feed"}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(layoutChanges, 0);
+    EXPECT_EQ(form.LastNews, "g1");
+
+    setFeed(rss({{"g2", "Second", "/2"}, {"g1", "First", "/1"}}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered(), QStringList{"SECOND " + link("/2")});
 }
 
 TEST_F(FeedCycleTest, CheckSymbolsReadsTheSymbolFeed)
