@@ -49,6 +49,14 @@ void frmMain::Form_Load()
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+    // After the drop has ended: the dialog runs a loop of its own.
+    connect(
+        ticker_.get(), &frmTicker::FeedLinkDropped, this,
+        [this](const QString& link) {
+            ShowSetup();
+            setup_->AddFeedFrom(link);
+        },
+        Qt::QueuedConnection);
 
     frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);

@@ -3,10 +3,12 @@
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "core/TextDecoding.h"
+#include "news/FeedDiscovery.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
 #include "news/Scraper.h"
+#include "platform/FreedMemory.h"
 #include "platform/NestedLoop.h"
 #include "ticker/Ticker.h"
 
@@ -14,11 +16,15 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTime>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
 
 namespace {
+
+constexpr qsizetype BigBody = 1024 * 1024;
 
 bool isSuccess(const QByteArray& status)
 {
@@ -116,8 +122,16 @@ void frmGetNews::ProcessWeb()
     const QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
     applyProxy(news_);
+    // A big body leaves much freed memory behind: it goes back once the cycle's buffers are gone,
+    // the transfer's own among them, which go when the event loop next runs.
+    qsizetype received = 0;
+    const auto trim = qScopeGuard([&received] {
+        if (received > BigBody)
+            QTimer::singleShot(0, &ReturnFreedMemory);
+    });
     QPointer<frmGetNews> self(this);
     const HttpResult page = news_.Get(address);
+    received = page.Body.size();
     if (!self)
         return;
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
@@ -152,8 +166,13 @@ void frmGetNews::ProcessWeb()
     NestedLoop::ProcessEvents();
     if (!self)
         return;
-    if (feed)
-        return deliverFeed(read);
+    if (feed) {
+        deliverFeed(read);
+        // Nothing reads a feed's body after its cycle, and it may be many megabytes.
+        if (self)
+            PageText.clear();
+        return;
+    }
 
     const NewsSource& source = settings_.Selected();
     const QByteArray& markers =
@@ -187,9 +206,16 @@ void frmGetNews::layoutChanged()
 void frmGetNews::deliverFeed(const FeedReadResult& feed)
 {
     const FeedNews news =
-        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : QSet<QString>());
-    for (const FeedItem& item : news.Deliveries)
-        show(item.title, item.link);
+        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : FeedIdSet());
+    // The ring keeps its newest Cache items: older ones of a big cycle would only pass through.
+    const HeadlineWords words = WordsOf(settings_);
+    qsizetype first = news.Deliveries.size();
+    for (qsizetype room = ticker_.Cache(); first > 0 && room > 0; --first) {
+        if (!words.Hidden(news.Deliveries[first - 1].title))
+            --room;
+    }
+    for (qsizetype i = first; i < news.Deliveries.size(); ++i)
+        show(news.Deliveries[i].title, news.Deliveries[i].link);
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
         seenIds_ = news.SeenIds;
@@ -219,7 +245,7 @@ void frmGetNews::show(const QString& caption, const QString& link)
     ticker_.SetTag(link);
     const QString source = DecodeText(settings_.Selected().Name);
     ticker_.SetItemToolTip(HeadlineToolTip(
-        caption, source, QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)));
+        caption, source, QLocale().toString(QTime::currentTime(), QLocale::ShortFormat), link));
     if (words.Watched(caption)) {
         ticker_.MarkWatched();
         if (settings_.Preferences.NotifyWatched)
@@ -322,7 +348,7 @@ bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
     return !PageText.toUpper().contains(invalid.toUpper());
 }
 
-QString frmGetNews::CheckFeed(const QByteArray& address)
+QString frmGetNews::CheckFeed(const QByteArray& address, QList<FeedLink>* offered)
 {
     if (unloaded_)
         return tr("The program is closing");
@@ -340,6 +366,11 @@ QString frmGetNews::CheckFeed(const QByteArray& address)
         return tr("The feed address answered with status %1")
             .arg(QString::fromLatin1(response.Status));
     const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
+    if (!feed.wellFormed && offered) {
+        *offered = FeedLinksOfPage(response.Body, response.FinalUrl, response.ContentType);
+        if (!offered->isEmpty())
+            return tr("This address is a web page that names feeds");
+    }
     if (!feed.wellFormed)
         return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "news/FeedNews.h"
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
 
@@ -13,6 +14,7 @@
 struct Settings;
 struct Delivery;
 struct FeedReadResult;
+struct FeedLink;
 class Ticker;
 
 // The watch and hide words the settings ask for: the preferences' lists, and the monitored
@@ -62,9 +64,10 @@ class frmGetNews : public QObject
     bool CheckSymbols(const QByteArray& Symbol);
 
     // Why address is no feed the program can read (no download, a status other than 2xx, no RSS
-    // or Atom), or an empty text when it is one. Downloads on InetUpdate with the proxy from the
-    // settings; the busy flag is not touched, so a news cycle may run meanwhile.
-    QString CheckFeed(const QByteArray& address);
+    // or Atom), or an empty text when it is one. When it is a web page naming feeds in its head,
+    // offered (when given) gets them. Downloads on InetUpdate with the proxy from the settings;
+    // the busy flag is not touched, so a news cycle may run meanwhile.
+    QString CheckFeed(const QByteArray& address, QList<FeedLink>* offered = nullptr);
 
     // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
     // running there. A failure sets TransferError and TransferAborted. Waits processing events.
@@ -132,6 +135,6 @@ class frmGetNews : public QObject
     HttpClient update_;
     bool unloaded_ = false;
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
-    QSet<QString> seenIds_;
+    FeedIdSet seenIds_;
     QByteArray seenFor_;
 };

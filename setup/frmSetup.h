@@ -21,6 +21,7 @@ class QVBoxLayout;
 class PreferencesDialog;
 struct Settings;
 class frmGetNews;
+struct FeedLink;
 class Ticker;
 
 // The settings dialog: edits the settings set and the chosen source's symbols, checks them and
@@ -91,6 +92,8 @@ class frmSetup : public QDialog
     void cmdImportFeeds_Click();
     void cmdExportFeeds_Click();
     void ImportFeedsFrom(const QString& path);
+    // Opens Add feed with a link dropped on the strip, added as if dropped on the dialog.
+    void AddFeedFrom(const QString& link);
     void ExportFeedsTo(const QString& path);
     // Exit, the close box and Escape: asks first when there are changes.
     void reject() override;
@@ -122,7 +125,8 @@ class frmSetup : public QDialog
     void refreshSourceOptions();
     void checkSource(const QByteArray& id);
     bool storeOwnFeeds(const QList<NewsSource>& before);
-    QString addFeedProblem(const FeedEntry& entry);
+    QString addFeedProblem(const FeedEntry& entry, QList<FeedLink>* offered);
+    void addFeed(const QString& link);
     // A file the user chooses to export to or import from; empty when none is chosen.
     QString chooseFile(bool save);
     QRadioButton* addSourceOption();

@@ -58,6 +58,10 @@ Open it in a browser yourself.</source>
         <translation>%1
 %2, eingetroffen %3</translation>
     </message>
+    <message>
+        <source>The link leads to %1 and is not opened: its address puts a user name before the host</source>
+        <translation>Der Link führt zu %1 und wird nicht geöffnet: seine Adresse stellt einen Benutzernamen vor den Host</translation>
+    </message>
 </context>
 <context>
     <name>HttpClient</name>
@@ -455,6 +459,14 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <source>Feed address per symbol</source>
         <translation>Feed-Adresse je Symbol</translation>
     </message>
+    <message>
+        <source>Feeds of the page</source>
+        <translation>Feeds der Seite</translation>
+    </message>
+    <message>
+        <source>This page offers %1 feeds: choose one and press Add</source>
+        <translation>Diese Seite bietet %1 Feeds an: wählen Sie einen und drücken Sie Hinzufügen</translation>
+    </message>
 </context>
 <context>
     <name>frmGetNews</name>
@@ -495,6 +507,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>The source does not hold a feed</source>
         <translation>Die Quelle enthält keinen Feed</translation>
+    </message>
+    <message>
+        <source>This address is a web page that names feeds</source>
+        <translation>Diese Adresse ist eine Webseite, die Feeds nennt</translation>
     </message>
 </context>
 <context>
@@ -868,6 +884,10 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>The monitor the ticker docks on</source>
         <translation>Der Bildschirm, an dem die Laufschrift andockt</translation>
+    </message>
+    <message>
+        <source>%1 feeds of this file carry a user name and password in their address. Keep them with the feeds?</source>
+        <translation>%1 Feeds dieser Datei tragen einen Benutzernamen und ein Passwort in ihrer Adresse. Mit den Feeds behalten?</translation>
     </message>
 </context>
 <context>
