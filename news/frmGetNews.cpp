@@ -10,10 +10,8 @@
 #include "news/Scraper.h"
 #include "platform/FreedMemory.h"
 #include "platform/NestedLoop.h"
-#include "ticker/Ticker.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
@@ -44,8 +42,8 @@ HeadlineWords WordsOf(const Settings& settings)
     return {watch, HeadlineWords::Parse(QString::fromUtf8(p.HideWords))};
 }
 
-frmGetNews::frmGetNews(Settings& settings, Ticker& ticker, QObject* parent)
-    : QObject(parent), settings_(settings), ticker_(ticker), news_(this), update_(this)
+frmGetNews::frmGetNews(Settings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), news_(this), update_(this)
 {
 }
 
@@ -207,10 +205,11 @@ void frmGetNews::deliverFeed(const FeedReadResult& feed)
 {
     const FeedNews news =
         NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : FeedIdSet());
-    // The ring keeps its newest Cache items: older ones of a big cycle would only pass through.
+    // The strip's ring keeps its newest NewsCacheSize items: older ones of a big cycle would only
+    // pass through it.
     const HeadlineWords words = WordsOf(settings_);
-    qsizetype first = news.Deliveries.size();
-    for (qsizetype room = ticker_.Cache(); first > 0 && room > 0; --first) {
+    qsizetype first = settings_.NewsCacheSize > 0 ? news.Deliveries.size() : 0;
+    for (qsizetype room = settings_.NewsCacheSize; first > 0 && room > 0; --first) {
         if (!words.Hidden(news.Deliveries[first - 1].title))
             --room;
     }
@@ -234,23 +233,16 @@ void frmGetNews::show(const QString& caption, const QString& link)
     const HeadlineWords words = WordsOf(settings_);
     if (words.Hidden(caption))
         return;
-    if (settings_.MakeVisible) {
-        ticker_.StartText();
-        emit NewsArrived();
-    }
-    // The strip must not show the new item half placed.
-    ticker_.setUpdatesEnabled(false);
-    ticker_.setCaption(caption);
-    ticker_.setUpdatesEnabled(true);
-    ticker_.SetTag(link);
-    const QString source = DecodeText(settings_.Selected().Name);
-    ticker_.SetItemToolTip(HeadlineToolTip(
-        caption, source, QLocale().toString(QTime::currentTime(), QLocale::ShortFormat), link));
-    if (words.Watched(caption)) {
-        ticker_.MarkWatched();
-        if (settings_.Preferences.NotifyWatched)
-            emit WatchedHeadline(caption, source, link);
-    }
+    const FoundHeadline found{caption,
+                              DecodeText(settings_.Selected().Name),
+                              link,
+                              words.Watched(caption),
+                              QTime::currentTime(),
+                              settings_.MakeVisible};
+    QPointer<frmGetNews> self(this);
+    emit HeadlineFound(found);
+    if (self && found.Watched && settings_.Preferences.NotifyWatched)
+        emit WatchedHeadline(found.Caption, found.Source, found.Link);
 }
 
 ByteTransferResult frmGetNews::ByteTransfer(const QByteArray& url)
@@ -310,13 +302,19 @@ void frmGetNews::Pass::Release()
 
 bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
 {
+    return CheckSymbols(settings_.Selected(), Symbol);
+}
+
+bool frmGetNews::CheckSymbols(const NewsSource& selected, const QByteArray& Symbol)
+{
+    // The source may live in settings that a news cycle meanwhile changes.
+    const NewsSource source = selected;
     Pass pass(*this);
     if (!IsOnline()) {
         pass.Release();
         return false;
     }
 
-    const NewsSource& source = settings_.Selected();
     const QByteArray& pattern = source.SymbolPageUrl;
     const qsizetype slot = pattern.indexOf("##");
     const QByteArray address =
@@ -335,14 +333,14 @@ bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
         return false;
 
     PageText = response.Body;
-    if (IsFeedSource(settings_.Selected())) {
+    if (IsFeedSource(source)) {
         if (!isSuccess(response.Status))
             return false;
         const FeedReadResult feed = ReadFeed(PageText, QUrl(QString::fromLatin1(address)));
         if (!feed.wellFormed || feed.items.isEmpty())
             return false;
     }
-    const QByteArray invalid = settings_.Selected().InvalidSymbolText;
+    const QByteArray invalid = source.InvalidSymbolText;
     if (invalid.isEmpty())
         return true;
     return !PageText.toUpper().contains(invalid.toUpper());

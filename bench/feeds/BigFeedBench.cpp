@@ -4,6 +4,7 @@
 // floor of any reading; one cycle of a 200-item feed), the headlines given to the ticker, and
 // the resident memory before the cycle and after it, with their ratio.
 
+#include "app/StripDelivery.h"
 #include "news/frmGetNews.h"
 
 #include "common/TestHttpServer.h"
@@ -116,9 +117,12 @@ int main(int argc, char** argv)
     settings.MakeVisible = false;
     settings.MonitorAll = true;
 
+    settings.NewsCacheSize = Ring;
     Ticker ticker;
     ticker.setCache(Ring);
-    frmGetNews form(settings, ticker);
+    frmGetNews form(settings);
+    QObject::connect(&form, &frmGetNews::HeadlineFound,
+                     [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
     int captions = 0;
     QObject::connect(&ticker, &Ticker::PropertyChanged, [&](const QString& name) {
         if (name == QLatin1String("Caption"))

@@ -1,6 +1,7 @@
 // One whole news cycle against a local server: from the timer's tick (ProcessWeb) to the last
 // headline handed to the ticker, on a 200 KB listing page or feed whose items are all new.
 
+#include "app/StripDelivery.h"
 #include "news/frmGetNews.h"
 
 #include "common/TestHttpServer.h"
@@ -75,9 +76,12 @@ void BM_NewsCycle(benchmark::State& state)
     settings.SelectedSource = 1;
     settings.MakeVisible = false;
 
+    settings.NewsCacheSize = qint16(items + 1);
     Ticker ticker;
-    ticker.setCache(qint16(items + 1));
-    frmGetNews form(settings, ticker);
+    ticker.setCache(settings.NewsCacheSize);
+    frmGetNews form(settings);
+    QObject::connect(&form, &frmGetNews::HeadlineFound,
+                     [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
     QElapsedTimer clock;
     qint64 lastCaption = 0;
     int captions = 0;

@@ -1,5 +1,7 @@
 #include "news/frmGetNews.h"
 
+#include "app/StripDelivery.h"
+
 #include "common/SampleSource.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
@@ -66,6 +68,7 @@ class FeedCycleTest : public ::testing::Test
         SetSampleTable(settings, {source});
         settings.MakeVisible = false;
 
+        settings.NewsCacheSize = 100;
         ticker.setCache(100);
         QObject::connect(&ticker, &Ticker::PropertyChanged, [this](const QString& name) {
             if (name == QLatin1String("Caption"))
@@ -108,7 +111,10 @@ class FeedCycleTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
-    frmGetNews form{settings, ticker};
+    frmGetNews form{settings};
+    const QMetaObject::Connection delivered_ =
+        QObject::connect(&form, &frmGetNews::HeadlineFound,
+                         [this](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
 };
 
 } // namespace
@@ -165,6 +171,35 @@ TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
     form.ProcessWeb();
     EXPECT_EQ(delivered(), QStringList{"BACK " + link("/b")});
     EXPECT_FALSE(form.TransferError);
+}
+
+// A big cycle hands on only what the ring can show: its newest items that are not hidden, in the
+// order of delivery; the rest still counts as seen.
+TEST_F(FeedCycleTest, ABigCycleDeliversWhatTheRingShows)
+{
+    QList<Entry> entries;
+    QList<QByteArray> keep; // the texts must outlive the entries
+    for (int i = 30; i >= 1; --i)
+        keep << "g" + QByteArray::number(i)
+             << (i % 3 == 0 ? "Crypto " : "Item ") + QByteArray::number(i);
+    for (int i = 0; i < keep.size(); i += 2)
+        entries.append({keep[i].constData(), keep[i + 1].constData(), "/s"});
+    settings.Preferences.HideWords = "crypto";
+    settings.NewsCacheSize = 5;
+    ticker.setCache(5);
+    setFeed(rss(entries));
+    form.ProcessWeb();
+    QStringList texts;
+    for (const QString& shown : delivered())
+        texts << shown.section(u' ', 0, 1);
+    EXPECT_EQ(texts, (QStringList{"ITEM 23", "ITEM 25", "ITEM 26", "ITEM 28", "ITEM 29"}));
+    EXPECT_EQ(form.LastNews, "g30");
+
+    // The items left out were seen: one old item moved to the top is not new.
+    entries.prepend({"g7", "Item 7", "/s"});
+    setFeed(rss(entries));
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
 }
 
 // The schedule goes on and the tray tip says why; the place in the feed is kept.
