@@ -17,6 +17,16 @@ struct FeedEntry
     bool operator==(const FeedEntry&) const = default;
 };
 
+// A feed a web page names in its head: <link rel="alternate" type="application/rss+xml" ...>
+// or the same with application/atom+xml.
+struct FeedLink
+{
+    QString Title;      // the link's title, decoded; empty when it has none
+    QByteArray Address; // absolute http(s) address, resolved against the page's base
+
+    bool operator==(const FeedLink&) const = default;
+};
+
 // As many as the maker may send: the settings dialog lists every source.
 inline constexpr int MaxOwnFeeds = 99;
 

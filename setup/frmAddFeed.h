@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
-#include "news/FeedDiscovery.h"
 
 #include <QDialog>
 

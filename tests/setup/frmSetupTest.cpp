@@ -133,14 +133,14 @@ class frmSetupTest : public ::testing::Test
     {
         if (!dialog_) {
             dialog_ = std::make_unique<frmSetup>(
-                settings, SetupRequests{[this](const NewsSource& source, const QByteArray& symbol) {
-                                            return getNews.CheckSymbols(source, symbol);
-                                        },
-                                        [this](const QByteArray& address,
-                                               QList<FeedLink>* offered) {
-                                            return getNews.CheckFeed(address, offered);
-                                        },
-                                        [this] { return ticker.Font(); }});
+                settings,
+                SetupRequests{[this](const NewsSource& source, const QByteArray& symbol) {
+                                  return getNews.CheckSymbols(source, symbol);
+                              },
+                              [this](const QByteArray& address, QList<FeedLink>* offered) {
+                                  return getNews.CheckFeed(address, offered);
+                              },
+                              [this] { return ticker.Font(); }});
             // As the program answers a restart.
             QObject::connect(
                 dialog_.get(), &frmSetup::NewsRestartRequested,
