@@ -141,6 +141,7 @@ class frmGetNews : public QObject
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const FeedReadResult& feed);
     void show(const QString& caption, const QString& link);
+    const HeadlineWords& words();
     void layoutChanged();
     void message(const QString& text);
     void release();
@@ -152,4 +153,7 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     FeedIdSet seenIds_;
     QByteArray seenFor_;
+    // Built again only when the lists it comes from change: a long list takes a while to build.
+    HeadlineWords words_;
+    QByteArray wordsFrom_;
 };
