@@ -537,20 +537,6 @@ Vertriebscode.
         <translation>„%1“ ist kein Wertname</translation>
     </message>
     <message>
-        <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
-                        import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |
-                        help
-The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
-taken in plain text. Commands that write refuse while Zarvane runs.
-</source>
-        <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
-                         import [DATEI|-] | init [CODE] | import-opml DATEI|- | export-opml |
-                         help
-Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
-im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
-</translation>
-    </message>
-    <message>
         <source>Zarvane is running and saves its settings when it exits; exit it first, nothing was written</source>
         <translation>Zarvane läuft und speichert seine Einstellungen beim Beenden; beenden Sie es zuerst, nichts wurde geschrieben</translation>
     </message>
@@ -581,6 +567,20 @@ im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarv
     <message>
         <source>no settings are stored yet, so the program&apos;s first start puts its default over %1; run &apos;zarvane-settings init&apos; first</source>
         <translation>noch sind keine Einstellungen gespeichert, daher setzt der erste Start des Programms seinen Standardwert über %1; führen Sie zuerst &apos;zarvane-settings init&apos; aus</translation>
+    </message>
+    <message>
+        <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
+                        import [FILE|-] | init [CODE] |
+                        import-opml [--keep-credentials] FILE|- | export-opml | help
+The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
+taken in plain text. Commands that write refuse while Zarvane runs.
+</source>
+        <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
+                         import [DATEI|-] | init [CODE] |
+                         import-opml [--keep-credentials] DATEI|- | export-opml | help
+Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
+im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
+</translation>
     </message>
 </context>
 <context>
