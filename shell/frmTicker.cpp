@@ -12,6 +12,7 @@
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
+#include "ticker/PngImage.h"
 #include "ticker/Ticker.h"
 #include "ticker/TickerPace.h"
 
@@ -55,7 +56,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         // The control keeps its built-in look; the strip still works.
         ShowError(QString(), &error);
     }
-    ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
+    ticker1_->SetPicture(PngImage(QString::fromLatin1(ItemPicture)));
     storedColors_ = {ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
                      ticker1_->ForeNewColor()};
     storedFont_ = ticker1_->Font();
