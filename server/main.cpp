@@ -31,7 +31,7 @@ QByteArray Printable(const QByteArray& field)
 
 int Report(const QString& database)
 {
-    const RequestLog log(database);
+    RequestLog log(database);
     const RequestLog::Summary summary = log.Summarize();
     std::printf("requests: %lld\ninstallations: %lld\n", summary.Requests, summary.Installations);
     std::printf("installations by version:\n");
@@ -72,8 +72,13 @@ int main(int argc, char** argv)
         QStringLiteral("DIR"));
     const QCommandLineOption db(
         QStringLiteral("db"),
-        QStringLiteral("SQLite file of the request log (default: memory only)."),
-        QStringLiteral("FILE"));
+        QStringLiteral("The request log: an SQLite file, or a PostgreSQL connection string "
+                       "postgresql://... (default: memory only)."),
+        QStringLiteral("FILE|URL"));
+    const QCommandLineOption trustProxy(
+        QStringLiteral("trust-proxy"),
+        QStringLiteral("The address of the proxy in front; only its X-Forwarded-For is read."),
+        QStringLiteral("ADDRESS"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Also serve the demo newswire."));
     const QCommandLineOption interval(
@@ -82,7 +87,7 @@ int main(int argc, char** argv)
         QStringLiteral("SECONDS"), QStringLiteral("10"));
     const QCommandLineOption report(QStringLiteral("report"),
                                     QStringLiteral("Summarize the request log of --db and exit."));
-    parser.addOptions({host, port, definitions, db, demo, interval, report});
+    parser.addOptions({host, port, definitions, db, trustProxy, demo, interval, report});
     parser.process(app);
 
     auto fail = [](const QString& text) {
@@ -95,7 +100,7 @@ int main(int argc, char** argv)
     try {
         if (parser.isSet(report)) {
             if (!parser.isSet(db))
-                return fail(QStringLiteral("--report needs --db FILE"));
+                return fail(QStringLiteral("--report needs --db FILE|URL"));
             return Report(parser.value(db));
         }
 
@@ -120,6 +125,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("give --definitions DIR, or --demo"));
         if (parser.isSet(db))
             options.Database = parser.value(db);
+        options.TrustProxy = parser.value(trustProxy);
 
         UpdateServer server(options);
         QString error;
