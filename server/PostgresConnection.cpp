@@ -69,6 +69,8 @@ PostgresConnection::PostgresConnection(const QString& conninfo)
         PQfinish(conn_);
         throw std::runtime_error("request log: " + error);
     }
+    // The server's notices ("already exists, skipping") are no news to anyone.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     const QByteArray timeoutSql =
         "SET statement_timeout = " + QByteArray::number(kStatementSeconds * 1000);
     Exec(timeoutSql.constData(), {});
