@@ -41,8 +41,7 @@ size_t EncodedLength(const QByteArray& body, httplib::detail::EncodingType encod
 } // namespace
 
 void ReplyCacheable(const httplib::Request& request, httplib::Response& response,
-                    const QByteArray& body, const char* type, Audience audience,
-                    int maxAgeSeconds)
+                    const QByteArray& body, const char* type, Audience audience, int maxAgeSeconds)
 {
     response.set_content(body.toStdString(), type);
     QByteArray tag = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().left(32);
@@ -60,10 +59,9 @@ void ReplyCacheable(const httplib::Request& request, httplib::Response& response
     tag = '"' + tag + '"';
     response.set_header("ETag", tag.toStdString());
     response.set_header("Vary", "Accept-Encoding");
-    response.set_header("Cache-Control",
-                        audience == Audience::Personal
-                            ? std::string("private, no-cache")
-                            : "public, max-age=" + std::to_string(maxAgeSeconds));
+    response.set_header("Cache-Control", audience == Audience::Personal
+                                             ? std::string("private, no-cache")
+                                             : "public, max-age=" + std::to_string(maxAgeSeconds));
     if (Names(QByteArray::fromStdString(request.get_header_value("If-None-Match")), tag)) {
         response.status = 304;
         response.body.clear();

@@ -11,5 +11,4 @@
 // shared cache keeps it, and a private one asks again before using it.
 enum class Audience { Shared, Personal };
 void ReplyCacheable(const httplib::Request& request, httplib::Response& response,
-                    const QByteArray& body, const char* type, Audience audience,
-                    int maxAgeSeconds);
+                    const QByteArray& body, const char* type, Audience audience, int maxAgeSeconds);

@@ -101,10 +101,9 @@ class RequestStream : public httplib::Stream
 GuardedHttpServer::GuardedHttpServer()
 {
     new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            return Route(request, response);
-        });
+    set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return Route(request, response);
+    });
 }
 
 httplib::Server::HandlerResponse GuardedHttpServer::Route(const httplib::Request& request,
@@ -115,8 +114,7 @@ httplib::Server::HandlerResponse GuardedHttpServer::Route(const httplib::Request
         if (!client.empty()) {
             if (!Admit(client)) {
                 response.status = 503;
-                response.set_content("Too many requests at once from one address\n",
-                                     "text/plain");
+                response.set_content("Too many requests at once from one address\n", "text/plain");
                 return HandlerResponse::Handled;
             }
             forwardedClient = client;

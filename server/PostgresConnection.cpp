@@ -11,10 +11,17 @@ namespace {
 
 constexpr Oid kByteaOid = 17;
 
-std::string Trimmed(const char* text)
+// libpq's messages on one line: a log line per failure.
+std::string OneLine(const char* text)
 {
-    std::string out = text ? text : "";
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    std::string out;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c != '\n' && *c != '\t')
+            out += *c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;
 }
@@ -48,7 +55,7 @@ void PostgresConnection::CheckAddress(const QString& conninfo)
     PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
         // The message names what is wrong, never the connection string with its password.
-        const std::string text = error ? Trimmed(error) : "out of memory";
+        const std::string text = error ? OneLine(error) : "out of memory";
         PQfreemem(error);
         throw std::runtime_error("--db: not a PostgreSQL connection string: " + text);
     }
@@ -61,16 +68,16 @@ PostgresConnection::PostgresConnection(const QString& conninfo)
     const std::string timeout = std::to_string(kConnectSeconds);
     // Keywords given before dbname are defaults: the connection string's own values win.
     const char* const keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* const values[] = {timeout.c_str(), "zarvane-server", address.constData(),
-                                  nullptr};
+    const char* const values[] = {timeout.c_str(), "zarvane-server", address.constData(), nullptr};
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string error = Trimmed(PQerrorMessage(conn_));
+        const std::string error = OneLine(PQerrorMessage(conn_));
         PQfinish(conn_);
         throw std::runtime_error("request log: " + error);
     }
     // The server's notices ("already exists, skipping") are no news to anyone.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     const QByteArray timeoutSql =
         "SET statement_timeout = " + QByteArray::number(kStatementSeconds * 1000);
     Exec(timeoutSql.constData(), {});
@@ -92,11 +99,11 @@ PostgresConnection::Result PostgresConnection::Run(const char* sql, const SqlRow
         formats.push_back(1); // binary: the bytes as they are, NULs included
     }
     Result result;
-    result.result.reset(PQexecParams(conn_, WithTypes(sql).constData(), int(params.size()),
-                                     nullptr, values.data(), lengths.data(), formats.data(), 0));
+    result.result.reset(PQexecParams(conn_, WithTypes(sql).constData(), int(params.size()), nullptr,
+                                     values.data(), lengths.data(), formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error("request log: " + Trimmed(PQerrorMessage(conn_)));
+        throw std::runtime_error("request log: " + OneLine(PQerrorMessage(conn_)));
     return result;
 }
 

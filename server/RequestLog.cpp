@@ -97,8 +97,7 @@ void RequestLog::NoteFailure(const char* error)
     if (lastFailureLog_ && now - *lastFailureLog_ < kFailureLogInterval)
         return;
     lastFailureLog_ = now;
-    std::fprintf(stderr, "zarvane-server: %s; %zu requests wait in memory", error,
-                 waiting_.size());
+    std::fprintf(stderr, "zarvane-server: %s; %zu requests wait in memory", error, waiting_.size());
     if (dropped_ > 0)
         std::fprintf(stderr, ", %lld more not kept (at most %d wait)",
                      static_cast<long long>(dropped_), kMaxWaiting);

@@ -151,7 +151,7 @@ void UpdateServer::AddRoutes()
                                        std::pair{"/demo/atom", DemoWire::FeedFormat::Atom}}) {
         const char* const type = format == DemoWire::FeedFormat::Rss ? kRss : kAtom;
         http_->Get(path, [this, format = format, type](const httplib::Request& request,
-                                              httplib::Response& response) {
+                                                       httplib::Response& response) {
             Reply(response, 200, wire_->Feed(format, Param(request, "symbols")), type);
         });
     }

@@ -18,8 +18,8 @@ class GuardedHttpServer;
 struct UpdateServerOptions
 {
     QString Host = QStringLiteral("127.0.0.1");
-    int Port = 0;        // 0: any free port
-    QString Definitions; // folder of source definitions
+    int Port = 0;                                  // 0: any free port
+    QString Definitions;                           // folder of source definitions
     QString Database = QStringLiteral(":memory:"); // SQLite file or PostgreSQL connection string
     QString TrustProxy; // the proxy whose X-Forwarded-For is read; empty: none
     bool Demo = false;

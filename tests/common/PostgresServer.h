@@ -22,26 +22,24 @@ class PostgresServer
     // Makes the cluster and starts it; error() says what failed.
     PostgresServer()
     {
-        if (!dir_.isValid())
-            {
+        if (!dir_.isValid()) {
             error_ = "no temporary folder";
             return;
         }
         QProcess config;
         config.start("pg_config", {"--bindir"});
-        if (!config.waitForFinished(10000) || config.exitCode() != 0)
-            {
+        if (!config.waitForFinished(10000) || config.exitCode() != 0) {
             error_ = "pg_config --bindir failed (libpq-dev)";
             return;
         }
         bin_ = QString::fromLocal8Bit(config.readAllStandardOutput().trimmed());
-        if (geteuid() == 0 && chown(QFile::encodeName(dir_.path()).constData(), 65534, 65534) != 0)
-            {
+        if (geteuid() == 0 &&
+            chown(QFile::encodeName(dir_.path()).constData(), 65534, 65534) != 0) {
             error_ = "cannot give the cluster's folder to nobody";
             return;
         }
-        if (!run("initdb", {"-D", data(), "-U", "zarvane", "-A", "trust", "-E", "UTF8",
-                            "--no-sync", "--no-instructions"}))
+        if (!run("initdb", {"-D", data(), "-U", "zarvane", "-A", "trust", "-E", "UTF8", "--no-sync",
+                            "--no-instructions"}))
             return;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
@@ -64,13 +62,13 @@ class PostgresServer
 
     bool start()
     {
-        running_ = run("pg_ctl",
-                       {"-D", data(), "-l", dir_.filePath("server.log"), "-w", "-t", "60", "-o",
-                        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                       "-c max_connections=200")
-                            .arg(port_)
-                            .arg(dir_.path()),
-                        "start"});
+        running_ =
+            run("pg_ctl", {"-D", data(), "-l", dir_.filePath("server.log"), "-w", "-t", "60", "-o",
+                           QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                          "-c max_connections=200")
+                               .arg(port_)
+                               .arg(dir_.path()),
+                           "start"});
         return running_;
     }
     bool stop()

@@ -55,9 +55,9 @@ inline LoopbackReply LoopbackGet(const char* from, int port, const QByteArray& t
     const int sock = LoopbackConnect(from, port);
     if (sock < 0)
         return reply;
-    const QByteArray request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders +
-        "\r\n";
+    const QByteArray request = "GET " + target +
+                               " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                               extraHeaders + "\r\n";
     ::send(sock, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
     QByteArray raw;
     for (;;) {
@@ -79,7 +79,8 @@ inline LoopbackReply LoopbackGet(const char* from, int port, const QByteArray& t
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            reply.Headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+            reply.Headers.append(
+                {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
     reply.Body = raw.mid(end + 4);
     return reply;

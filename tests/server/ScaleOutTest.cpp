@@ -32,7 +32,8 @@ class Definitions
   public:
     explicit Definitions(const QByteArray& message = {}, const QByteArray& conf = {})
     {
-        Write("01.source", "7@@05@@Own@@@@http://127.0.0.1/x@@<ul>||~~</ul>@@@@<ul>||~~</ul>@@@@\n");
+        Write("01.source",
+              "7@@05@@Own@@@@http://127.0.0.1/x@@<ul>||~~</ul>@@@@<ul>||~~</ul>@@@@\n");
         if (!message.isEmpty())
             Write("message.txt", message);
         if (!conf.isEmpty())
@@ -56,8 +57,8 @@ class Instances
     Instances(int count, const QString& definitions, const QString& db = {})
     {
         for (int i = 0; i < count; ++i) {
-            QStringList arguments{"--definitions", definitions, "--port", "0", "--trust-proxy",
-                                  "127.0.0.1"};
+            QStringList arguments{"--definitions", definitions, "--port", "0",
+                                  "--trust-proxy", "127.0.0.1"};
             if (!db.isEmpty())
                 arguments << "--db" << db;
             servers_.push_back(std::make_unique<ServerProcess>(ZARVANE_SERVER_EXE, arguments));
@@ -251,8 +252,8 @@ TEST(ScaleOut, IdleAndSlowConnectionsToNginxLeaveAGoodClientAnswered)
     std::vector<int> idle;
     std::vector<int> slow;
     for (int i = 0; i < 1200; ++i) {
-        const QByteArray from = "127.2." + QByteArray::number(i < 1000 ? i % 25 : 100 + i % 50) +
-                                ".1";
+        const QByteArray from =
+            "127.2." + QByteArray::number(i < 1000 ? i % 25 : 100 + i % 50) + ".1";
         const int sock = LoopbackConnect(from.constData(), nginx.port());
         ASSERT_GE(sock, 0) << i;
         (i < 1000 ? idle : slow).push_back(sock);
