@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -277,10 +278,12 @@ TEST(ScaleOut, IdleAndSlowConnectionsToNginxLeaveAGoodClientAnswered)
     // attacker, so it waited for none of them to be let go (nginx drops them after the header
     // time-out, 5 s).
     int stillHeld = 0;
-    for (const int sock : idle)
-        stillHeld += ::recv(sock, nullptr, 0, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
-    for (const int sock : slow)
-        stillHeld += ::recv(sock, nullptr, 0, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
+    for (const std::vector<int>* group : {&idle, &slow}) {
+        for (const int sock : *group) {
+            char byte = 0; // nothing to read and not closed: nginx still holds it
+            stillHeld += ::recv(sock, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
+        }
+    }
     stop = true;
     dripper.join();
     for (const int sock : idle)
