@@ -7,13 +7,11 @@
 #include "core/TextDecoding.h"
 #include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
-#include "news/frmGetNews.h"
 #include "platform/MessageBox.h"
 #include "platform/NestedLoop.h"
 #include "setup/PreferencesDialog.h"
 #include "setup/SetupAccessibility.h"
 #include "setup/frmAddFeed.h"
-#include "ticker/Ticker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +35,6 @@
 namespace {
 
 constexpr int symbolLength = 5;
-constexpr int newsRestartInterval = 1000; // ms: a cycle with the new settings follows at once
 constexpr char tagProperty[] = "Tag";
 
 // The control's name as the dialog's code and its tests know it.
@@ -78,8 +75,8 @@ QString Shown(const QByteArray& name)
 
 } // namespace
 
-frmSetup::frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent)
-    : QDialog(parent), settings_(settings), getNews_(getNews), ticker_(ticker)
+frmSetup::frmSetup(Settings& settings, SetupRequests requests, QWidget* parent)
+    : QDialog(parent), settings_(settings), requests_(std::move(requests))
 {
     setWindowTitle(tr("%1 Setttings").arg(QCoreApplication::applicationName()));
     setModal(false);
@@ -384,7 +381,7 @@ void frmSetup::FillDialog()
     FillMonitors();
     txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
     txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
-    frmPreferences->Fill(settings_.Preferences, ticker_.Font());
+    frmPreferences->Fill(settings_.Preferences, requests_.StripFont());
 
     NestedLoop::ProcessEvents();
     Changed = false;
@@ -447,16 +444,6 @@ SetupEntries frmSetup::entries() const
     return e;
 }
 
-void frmSetup::restartNews(std::optional<qint16> cache)
-{
-    if (cache)
-        ticker_.setCache(*cache);
-    ticker_.ResetText();
-    ticker_.setCaption(tr("Downloading from internet"));
-    getNews_.LastNews.clear();
-    emit NewsTimerRestart(newsRestartInterval);
-}
-
 QMessageBox::StandardButton frmSetup::ask(const QString& text, QMessageBox::StandardButtons buttons)
 {
     return ShowMessageBox(
@@ -467,8 +454,8 @@ void frmSetup::cmdSave_Click()
 {
     SetupEntries e = entries();
     const SaveServices services{
-        [this](const QByteArray& symbol) { return getNews_.CheckSymbols(symbol); },
-        [this](std::optional<qint16> cache) { restartNews(cache); },
+        requests_.CheckSymbol,
+        [this](std::optional<qint16> cache) { emit NewsRestartRequested(cache); },
         [](bool on) { SetRunAtStartup(on); },
         [](Settings& settings) { SaveSettings(settings); },
     };
@@ -609,7 +596,7 @@ QString frmSetup::addFeedProblem(const FeedEntry& entry)
         if (feed.PageUrl == entry.Address)
             return tr("This feed is in the list already as %1").arg(Shown(feed.Name));
     }
-    return getNews_.CheckFeed(entry.Address);
+    return requests_.CheckFeed(entry.Address);
 }
 
 void frmSetup::cmdAddFeed_Click()

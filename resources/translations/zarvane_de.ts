@@ -642,10 +642,6 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <translation>Beenden</translation>
     </message>
     <message>
-        <source>Downloading from internet</source>
-        <translation>Wird aus dem Internet geladen</translation>
-    </message>
-    <message>
         <source>The settings could not be saved.</source>
         <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "setup/frmSetup.h"
 #include "setup/PreferencesDialog.h"
 
+#include "app/StripDelivery.h"
 #include "core/CommonRoutines.h"
 #include "core/Opml.h"
 #include "core/OwnFeeds.h"
@@ -130,7 +131,18 @@ class frmSetupTest : public ::testing::Test
     frmSetup& dialog()
     {
         if (!dialog_) {
-            dialog_ = std::make_unique<frmSetup>(settings, getNews, ticker);
+            dialog_ = std::make_unique<frmSetup>(
+                settings, SetupRequests{[this](const NewsSource& source, const QByteArray& symbol) {
+                                            return getNews.CheckSymbols(source, symbol);
+                                        },
+                                        [this](const QByteArray& address) {
+                                            return getNews.CheckFeed(address);
+                                        },
+                                        [this] { return ticker.Font(); }});
+            // As the program answers a restart.
+            QObject::connect(
+                dialog_.get(), &frmSetup::NewsRestartRequested,
+                [this](std::optional<qint16> cache) { StartStripOver(ticker, cache); });
         }
         return *dialog_;
     }
@@ -144,7 +156,7 @@ class frmSetupTest : public ::testing::Test
 
     Settings settings;
     Ticker ticker;
-    frmGetNews getNews{settings, ticker};
+    frmGetNews getNews{settings};
     QStringList messages;
     QStringList errors; // what ShowError reported
     QStringList helpMessages;
@@ -233,7 +245,7 @@ TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonThatKeepsTheStoredChoice)
     EXPECT_EQ(d.optNews[0]->text(), "");
     EXPECT_FALSE(d.frmFramework->isEnabled());
 
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtMonitorTime->setText("3");
     d.cmdSave->click();
     EXPECT_EQ(messages, QStringList{"New settings have been saved"});
@@ -367,8 +379,7 @@ TEST_F(frmSetupTest, SaveWithNewCacheResetsTheTickerAndRestartsTheNews)
 {
     frmSetup& d = dialog();
     ticker.setCaption("old headline");
-    getNews.LastNews = "old headline";
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtNewsCacheSize->setText("12");
     EXPECT_FALSE(d.Changed);
 
@@ -377,9 +388,8 @@ TEST_F(frmSetupTest, SaveWithNewCacheResetsTheTickerAndRestartsTheNews)
     EXPECT_EQ(messages, QStringList{"New settings have been saved"});
     EXPECT_EQ(ticker.Cache(), 12);
     EXPECT_EQ(Items(ticker), QStringList{"Downloading from internet"});
-    EXPECT_TRUE(getNews.LastNews.isEmpty());
     ASSERT_EQ(restart.size(), 1);
-    EXPECT_EQ(restart[0][0].toInt(), 1000);
+    EXPECT_EQ(restart[0][0].value<std::optional<qint16>>(), std::optional<qint16>(12));
     EXPECT_FALSE(d.Changed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -394,7 +404,7 @@ TEST_F(frmSetupTest, SaveWithoutNewsChangesLeavesTickerAndTimer)
 {
     frmSetup& d = dialog();
     ticker.setCaption("headline");
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtMonitorTime->setText("9");
     d.optVisible->click();
     d.cmdSave->click();
@@ -436,7 +446,7 @@ TEST_F(frmSetupTest, MonitorOffersThePrimaryThenEveryScreenAndKeepsOneNotConnect
 TEST_F(frmSetupTest, SwitchingToAnotherSourceSelectsIt)
 {
     frmSetup& d = dialog();
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.optNews[1]->click();
     d.cmdSave->click();
     EXPECT_EQ(settings.SelectedSourceId, "02");
@@ -617,7 +627,7 @@ TEST_F(SymbolCheck, RejectedSymbolKeepsTheStoredSymbols)
 {
     frmSetup& d = dialog();
     showActive();
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtSymbol[1]->setText("GOOD");
     d.txtSymbol[2]->setText("BAD");
     d.cmdSave->click();
