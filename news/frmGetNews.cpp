@@ -25,11 +25,20 @@ bool isSuccess(const QByteArray& status)
 
 } // namespace
 
+namespace {
+
+bool watchesSymbols(const Settings& settings)
+{
+    return settings.Preferences.WatchSymbols && !settings.MonitorAll;
+}
+
+} // namespace
+
 HeadlineWords WordsOf(const Settings& settings)
 {
     const TickerPreferences& p = settings.Preferences;
     QStringList watch = HeadlineWords::Parse(QString::fromUtf8(p.WatchWords));
-    if (p.WatchSymbols && !settings.MonitorAll) {
+    if (watchesSymbols(settings)) {
         for (const QByteArray& symbol : settings.Selected().Symbols)
             watch += HeadlineWords::Parse(QString::fromLatin1(symbol));
     }
@@ -193,9 +202,21 @@ void frmGetNews::deliver(const QList<Delivery>& deliveries)
         show(delivery.Headline.toUpper(), QString::fromUtf8(delivery.Link));
 }
 
+const HeadlineWords& frmGetNews::words()
+{
+    QByteArray from = settings_.Preferences.WatchWords + '\0' + settings_.Preferences.HideWords;
+    if (watchesSymbols(settings_))
+        from += '\0' + settings_.Selected().Symbols.join('\0');
+    if (from != wordsFrom_) {
+        words_ = WordsOf(settings_);
+        wordsFrom_ = from;
+    }
+    return words_;
+}
+
 void frmGetNews::show(const QString& caption, const QString& link)
 {
-    const HeadlineWords words = WordsOf(settings_);
+    const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
         return;
     const FoundHeadline found{caption,

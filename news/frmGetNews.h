@@ -137,6 +137,7 @@ class frmGetNews : public QObject
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const HttpResult& page);
     void show(const QString& caption, const QString& link);
+    const HeadlineWords& words();
     void layoutChanged();
     void message(const QString& text);
     void release();
@@ -148,4 +149,7 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     QSet<QString> seenIds_;
     QByteArray seenFor_;
+    // Built again only when the lists it comes from change: a long list takes a while to build.
+    HeadlineWords words_;
+    QByteArray wordsFrom_;
 };
