@@ -182,7 +182,7 @@ TEST(ServerProcess, ReportAndMessagesSpeakTheSessionsLanguage)
     };
     QByteArray out;
     EXPECT_EQ(run({"--report"}, &out), 1);
-    EXPECT_EQ(QString::fromUtf8(out), "zarvane-server: --report braucht --db DATEI\n");
+    EXPECT_EQ(QString::fromUtf8(out), "zarvane-server: --report braucht --db DATEI|URL\n");
     EXPECT_EQ(run({"--report", "--db", dir.filePath("log.db")}, &out), 0);
     EXPECT_TRUE(QString::fromUtf8(out).startsWith(
         "Anfragen: 0\nInstallationen: 0\nInstallationen nach Version:\n"))
