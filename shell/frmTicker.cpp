@@ -4,12 +4,15 @@
 #include "core/Closing.h"
 #include "core/Settings.h"
 #include "help/ContextHelp.h"
+#include "platform/DockFactory.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgramError.h"
+#include "platform/ShellLogging.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
+#include "ticker/PngImage.h"
 #include "ticker/Ticker.h"
 #include "ticker/TickerPace.h"
 
@@ -17,11 +20,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcShell, "zarvane.shell", QtWarningMsg)
 
 namespace {
 
@@ -38,7 +38,7 @@ QRect ToDevice(const QRect& logical, qreal ratio)
 
 frmTicker::frmTicker(Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      settings_(settings), dock_(DesktopDock::Create())
+      settings_(settings), dock_(DockFactory::Create())
 {
     setWindowTitle(QString::fromLatin1(kProgramName));
     InitTickerWindow();
@@ -52,7 +52,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         // The control keeps its built-in look; the strip still works.
         ShowError(QString(), &error);
     }
-    ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
+    ticker1_->SetPicture(PngImage(QString::fromLatin1(ItemPicture)));
     storedColors_ = {ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
                      ticker1_->ForeNewColor()};
     storedFont_ = ticker1_->Font();
