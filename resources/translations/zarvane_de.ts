@@ -1252,10 +1252,6 @@ Möchten Sie den Dialog verlassen?</translation>
         <translation>Ordner der Quellendefinitionen (mit --demo: die der Demo).</translation>
     </message>
     <message>
-        <source>SQLite file of the request log (default: memory only).</source>
-        <translation>SQLite-Datei des Anfrageprotokolls (Standard: nur im Speicher).</translation>
-    </message>
-    <message>
         <source>Also serve the demo newswire.</source>
         <translation>Auch den Demo-Nachrichtendienst anbieten.</translation>
     </message>
@@ -1272,10 +1268,6 @@ Möchten Sie den Dialog verlassen?</translation>
         <translation>unerwartete Argumente: %1</translation>
     </message>
     <message>
-        <source>--report needs --db FILE</source>
-        <translation>--report braucht --db DATEI</translation>
-    </message>
-    <message>
         <source>--port takes a number from 0 to 65535</source>
         <translation>--port nimmt eine Zahl von 0 bis 65535</translation>
     </message>
@@ -1290,6 +1282,18 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>give --definitions DIR, or --demo</source>
         <translation>geben Sie --definitions ORDNER oder --demo an</translation>
+    </message>
+    <message>
+        <source>The request log: an SQLite file, or a PostgreSQL connection string postgresql://... (default: memory only).</source>
+        <translation>Das Anfrageprotokoll: eine SQLite-Datei oder eine PostgreSQL-Verbindungsangabe postgresql://... (Standard: nur im Speicher).</translation>
+    </message>
+    <message>
+        <source>The address of the proxy in front; only its X-Forwarded-For is read.</source>
+        <translation>Die Adresse des vorgeschalteten Proxys; nur sein X-Forwarded-For wird gelesen.</translation>
+    </message>
+    <message>
+        <source>--report needs --db FILE|URL</source>
+        <translation>--report braucht --db DATEI|URL</translation>
     </message>
 </context>
 </TS>
