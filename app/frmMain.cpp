@@ -2,6 +2,7 @@
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/MessageBox.h"
@@ -69,8 +70,8 @@ void frmMain::Form_Load()
     connect(notifier_.get(), &DesktopNotifier::Failed, this,
             [](const QString& reason) { qCWarning(lcApp) << "no notification:" << reason; });
     connect(getNews_.get(), &frmGetNews::WatchedHeadline, notifier_.get(),
-            [this](const QString& headline, const QString& source, const QString& link) {
-                notifier_->Notify(headline, source, link);
+            [this](const QString& headline, const QString& source, const QString& link, int more) {
+                notifier_->Notify(headline, WatchedNotice(source, more), link);
             });
 
     Timer = TimerClass::Timer::create();

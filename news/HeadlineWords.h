@@ -28,3 +28,7 @@ class HeadlineWords
 
 // The tooltip of a headline: its whole text, the source's name and when it arrived.
 QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived);
+
+// The body of the one notification a cycle raises for its watched headlines: the source's name,
+// and how many more watched headlines came after the one it names.
+QString WatchedNotice(const QString& source, int more);

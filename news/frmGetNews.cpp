@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTime>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
 
 namespace {
@@ -182,6 +184,7 @@ void frmGetNews::deliverFeed(const HttpResult& page)
         NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : QSet<QString>());
     for (const FeedItem& item : news.Deliveries)
         show(item.title, item.link);
+    notifyWatched();
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
         seenIds_ = news.SeenIds;
@@ -193,6 +196,15 @@ void frmGetNews::deliver(const QList<Delivery>& deliveries)
 {
     for (const Delivery& delivery : deliveries)
         show(delivery.Headline.toUpper(), QString::fromUtf8(delivery.Link));
+    notifyWatched();
+}
+
+// A first read with many watched headlines raises one notification, not one each.
+void frmGetNews::notifyWatched()
+{
+    const WatchedInCycle watched = std::exchange(watched_, {});
+    if (watched.Count > 0)
+        emit WatchedHeadline(watched.Headline, watched.Source, watched.Link, watched.Count - 1);
 }
 
 void frmGetNews::show(const QString& caption, const QString& link)
@@ -214,8 +226,11 @@ void frmGetNews::show(const QString& caption, const QString& link)
         caption, source, QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)));
     if (words.Watched(caption)) {
         ticker_.MarkWatched();
-        if (settings_.Preferences.NotifyWatched)
-            emit WatchedHeadline(caption, source, link);
+        if (settings_.Preferences.NotifyWatched) {
+            if (watched_.Count == 0)
+                watched_ = {caption, source, link, 0};
+            ++watched_.Count;
+        }
     }
 }
 

@@ -109,8 +109,10 @@ class frmGetNews : public QObject
     void LayoutChanged();
     // A headline is about to be delivered while MakeVisible is set: the ticker window must show.
     void NewsArrived();
-    // A watched headline was delivered and the user asked to be told of them.
-    void WatchedHeadline(const QString& headline, const QString& source, const QString& link);
+    // Watched headlines were delivered in a cycle and the user asked to be told of them: once a
+    // cycle, with the first of them and how many more came with it.
+    void WatchedHeadline(const QString& headline, const QString& source, const QString& link,
+                         int more);
     // A news page transfer ended: failure is empty when the page came, else what failed in one
     // short line ("news.example.com: connection refused").
     void NewsTransferEnded(const QString& failure);
@@ -121,6 +123,7 @@ class frmGetNews : public QObject
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const HttpResult& page);
     void show(const QString& caption, const QString& link);
+    void notifyWatched();
     void layoutChanged();
     void message(const QString& text);
     void release();
@@ -133,4 +136,10 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     QSet<QString> seenIds_;
     QByteArray seenFor_;
+    // The first watched headline of the cycle being delivered, and how many there were.
+    struct WatchedInCycle
+    {
+        QString Headline, Source, Link;
+        int Count = 0;
+    } watched_;
 };

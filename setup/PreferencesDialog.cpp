@@ -1,5 +1,7 @@
 #include "setup/PreferencesDialog.h"
 
+#include "platform/ControlText.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -179,10 +181,10 @@ void PreferencesDialog::ChooseColor(QByteArray TickerPreferences::*field, const 
 void PreferencesDialog::ShowChoices()
 {
     QFont font;
-    cmdFont->setText(!shown_.TickerFont.isEmpty() &&
-                             font.fromString(QString::fromUtf8(shown_.TickerFont))
-                         ? tr("&Font: %1, %2").arg(font.family()).arg(font.pointSizeF())
-                         : tr("&Font: the ticker's own"));
+    cmdFont->setText(
+        !shown_.TickerFont.isEmpty() && font.fromString(QString::fromUtf8(shown_.TickerFont))
+            ? tr("&Font: %1, %2").arg(ControlText(font.family())).arg(font.pointSizeF())
+            : tr("&Font: the ticker's own"));
     const bool own = !chkFollowDesktop->isChecked();
     for (QPushButton* button : {cmdTextColor, cmdNewColor, cmdBackColor})
         button->setEnabled(own);

@@ -8,6 +8,7 @@
 #include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
 #include "news/frmGetNews.h"
+#include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/NestedLoop.h"
 #include "setup/PreferencesDialog.h"
@@ -352,7 +353,7 @@ void frmSetup::fillSourceOptions()
             static const NewsSource missing;
             const NewsSource& source = settings_.At(i) ? *settings_.At(i) : missing;
             QRadioButton* button = i == 1 ? first : addSourceOption();
-            button->setText(Shown(source.Name));
+            button->setText(ControlText(Shown(source.Name)));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
         }
@@ -647,8 +648,12 @@ void frmSetup::cmdRemoveFeed_Click()
             QMessageBox::Ok);
         return;
     }
-    if (ask(tr("Remove the feed %1?").arg(optNews[SelectedOption]->text()),
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    QString name;
+    for (const NewsSource& feed : std::as_const(settings_.OwnFeeds))
+        if (feed.Id == id)
+            name = Shown(feed.Name);
+    if (ask(tr("Remove the feed %1?").arg(name), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     const QList<NewsSource> before = settings_.OwnFeeds;
     const qint16 selected = settings_.SelectedSource;

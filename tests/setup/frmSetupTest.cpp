@@ -843,7 +843,8 @@ TEST_F(OwnFeedsDialog, AFeedIsAddedAfterTheSourcesAndSaveMakesItTheSource)
 
 TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
 {
-    AddOwnFeed(settings, {"Rates", server.url("/feed.xml"), ""});
+    // A name with '&' shows the '&' and gives its button no access key.
+    AddOwnFeed(settings, {"Local bonds &rates", server.url("/feed.xml"), ""});
     AddOwnFeed(settings, {"Used", server.url("/feed.xml?used"), ""});
     settings.SelectedSourceId = "A1";
     settings.SelectedSource = 5;
@@ -857,10 +858,12 @@ TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
     d.optNews[0]->click();
     EXPECT_FALSE(d.cmdRemoveFeed->isEnabled());
 
+    EXPECT_EQ(d.optNews[3]->text(), "Local bonds &&rates");
+    EXPECT_TRUE(d.optNews[3]->shortcut().isEmpty());
     d.optNews[3]->click();
     answers = {QMessageBox::No, QMessageBox::Yes};
     d.cmdRemoveFeed->click();
-    EXPECT_EQ(messages.last(), "Remove the feed Rates?");
+    EXPECT_EQ(messages.last(), "Remove the feed Local bonds &rates?");
     EXPECT_EQ(settings.OwnFeeds.size(), 2);
     d.cmdRemoveFeed->click();
     ASSERT_EQ(settings.OwnFeeds.size(), 1);
