@@ -5,6 +5,7 @@
 #include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/LinkOpener.h"
 #include "platform/MessageBox.h"
 #include "setup/frmSetup.h"
 #include "shell/frmSplash.h"
@@ -66,6 +67,9 @@ void frmMain::Form_Load()
         if (!ticker_->isVisible())
             ticker_->ShowTicker();
     });
+    links_ = std::make_unique<LinkOpener>();
+    connect(links_.get(), &LinkOpener::Failed, this,
+            [](const QString& text) { ShowMessage(QMessageBox::Information, text); });
     notifier_ = DesktopNotifier::Create();
     connect(notifier_.get(), &DesktopNotifier::Failed, this,
             [](const QString& reason) { qCWarning(lcApp) << "no notification:" << reason; });
