@@ -10,6 +10,7 @@
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
+#include "ticker/Colors.h"
 #include "ticker/Ticker.h"
 #include "ticker/TickerPace.h"
 
@@ -18,6 +19,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -336,6 +339,13 @@ void frmTicker::resizeEvent(QResizeEvent* event)
         ticker1_->setGeometry(0, 0, width(), height());
 }
 
+// The control fits itself to its picture at the first headline and may leave a few rows of the
+// window below it: those take the strip's background too, not the window's grey.
+void frmTicker::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), ToQColor(ticker1_->BackColor()));
+}
+
 void frmTicker::ApplyPreferences()
 {
     const TickerPreferences& p = settings_.Preferences;
@@ -367,6 +377,7 @@ void frmTicker::ApplyColors()
     const StripColors colors = ChosenColors(settings_.Preferences, palette(), storedColors_);
     ticker1_->Recolor(colors.Text, colors.New, colors.Back);
     ticker1_->setWatchColor(colors.Watch);
+    update();
 }
 
 QPoint frmTicker::MenuPosition() const

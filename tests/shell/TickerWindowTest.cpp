@@ -35,6 +35,23 @@ TEST_F(TickerWindow, StartsDockedAtTheBottomAsWideAsTheScreen)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+// The control takes its picture's height at the first headline; the rows of the window below it
+// are the strip's background, whatever colour that is, and never the window's grey.
+TEST_F(TickerWindow, OneColourEdgeToEdge)
+{
+    for (const QByteArray& back : {QByteArray(), QByteArray("#203040")}) {
+        settings.Preferences.BackgroundColor = back;
+        frmTicker window(settings);
+        window.Ticker1().setCaption(QStringLiteral("FIRST"));
+        const QImage strip = window.grab().toImage();
+        const QColor expected = back.isEmpty() ? QColor(Qt::black) : QColor(back.constData());
+        ASSERT_LT(window.Ticker1().height(), window.height()) << "the control fills the window";
+        for (int y = window.Ticker1().height(); y < strip.height(); ++y)
+            for (int x : {0, strip.width() / 2, strip.width() - 1})
+                EXPECT_EQ(strip.pixelColor(x, y), expected) << x << "," << y;
+    }
+}
+
 TEST_F(TickerWindow, StartsHiddenWhenTheSettingsSaySo)
 {
     settings.TickerVisible = false;
