@@ -2,12 +2,17 @@
 
 #include "platform/ControlText.h"
 
+#include "ticker/Colors.h"
+#include "ticker/Ticker.h"
+#include "ticker/TickerPace.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -21,6 +26,15 @@ void Describe(QWidget* control, const QString& name, const QString& description)
     control->setAccessibleName(name);
     control->setAccessibleDescription(description);
     control->setToolTip(description);
+}
+
+// A small square of the colour, for the colour buttons.
+QIcon Swatch(qint32 value)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(ToQColor(value));
+    QPainter(&swatch).drawRect(0, 0, 15, 15);
+    return QIcon(swatch);
 }
 
 } // namespace
@@ -37,6 +51,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     sldSpeed->setPageStep(1);
     sldSpeed->setTickPosition(QSlider::TicksBelow);
     lblSpeed->setBuddy(sldSpeed);
+    lblSpeedValue = new QLabel(this);
+    lblSpeedValue->setObjectName(QStringLiteral("lblSpeedValue"));
     cmdFont = new QPushButton(this);
     cmdTextColor = new QPushButton(tr("&Text colour..."), this);
     cmdNewColor = new QPushButton(tr("&New headline colour..."), this);
@@ -52,8 +68,17 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     lblHideWords = new QLabel(tr("&Hide headlines with"), this);
     txtHideWords = new QLineEdit(this);
     lblHideWords->setBuddy(txtHideWords);
+    picPreview = new Ticker(this);
+    picPreview->setObjectName(QStringLiteral("picPreview"));
+    picPreview->setMinimumHeight(35);
+    for (const char* sample :
+         {QT_TR_NOOP("Preview: a headline as the strip shows it"), QT_TR_NOOP("Another headline")})
+        picPreview->setCaption(tr(sample));
     cmdClose = new QPushButton(tr("&Close"), this);
     cmdClose->setAutoDefault(false);
+    cmdCancel = new QPushButton(tr("Cance&l"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancelPreferences"));
+    cmdCancel->setAutoDefault(false);
 
     Describe(chkPauseOnHover, chkPauseOnHover->text().remove('&'),
              tr("The ticker stops while the mouse pointer is over it"));
@@ -78,11 +103,14 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
              tr("Words, separated by commas; headlines that hold one are not shown"));
     Describe(cmdClose, tr("Close"),
              tr("Back to the settings; their Save keeps these preferences as well"));
+    Describe(cmdCancel, tr("Cancel"), tr("Takes back the changes made since this window opened"));
+    Describe(picPreview, tr("Preview"), tr("The strip as these preferences show it"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(chkPauseOnHover, 0, 0, 1, 3);
     grid->addWidget(lblSpeed, 1, 0);
-    grid->addWidget(sldSpeed, 1, 1, 1, 2);
+    grid->addWidget(sldSpeed, 1, 1);
+    grid->addWidget(lblSpeedValue, 1, 2);
     grid->addWidget(cmdFont, 2, 0);
     grid->addWidget(cmdTextColor, 2, 1);
     grid->addWidget(cmdNewColor, 2, 2);
@@ -96,14 +124,18 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(chkNotify, 7, 1, 1, 2);
     grid->addWidget(lblHideWords, 8, 0);
     grid->addWidget(txtHideWords, 8, 1, 1, 2);
-    grid->addWidget(cmdClose, 9, 2);
+    grid->addWidget(picPreview, 9, 0, 1, 3);
+    grid->addWidget(cmdCancel, 10, 1);
+    grid->addWidget(cmdClose, 10, 2);
 
     for (QCheckBox* box : {chkPauseOnHover, chkFollowDesktop, chkWatchSymbols, chkNotify})
         connect(box, &QCheckBox::toggled, this, &PreferencesDialog::Changed);
     for (QLineEdit* box : {txtWatchWords, txtHideWords})
         connect(box, &QLineEdit::textEdited, this, &PreferencesDialog::Changed);
     connect(sldSpeed, &QSlider::valueChanged, this, &PreferencesDialog::Changed);
+    connect(this, &PreferencesDialog::Changed, this, &PreferencesDialog::ShowPreview);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &PreferencesDialog::Cancel);
     connect(chkFollowDesktop, &QCheckBox::toggled, this, &PreferencesDialog::ShowChoices);
     connect(cmdFont, &QPushButton::clicked, this, &PreferencesDialog::ChooseFont);
     connect(cmdTextColor, &QPushButton::clicked, this,
@@ -124,19 +156,23 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     });
 }
 
-void PreferencesDialog::Fill(const TickerPreferences& p, const QFont& stripFont)
+void PreferencesDialog::Fill(const TickerPreferences& p, const StripLook& strip)
 {
-    const QSignalBlocker blocker(this);
-    shown_ = p;
-    stripFont_ = stripFont;
-    chkPauseOnHover->setChecked(p.PauseOnHover);
-    sldSpeed->setValue(qRound(p.TickerSpeed * kHalves));
-    chkFollowDesktop->setChecked(p.FollowDesktopColors);
-    txtWatchWords->setText(QString::fromUtf8(p.WatchWords));
-    chkWatchSymbols->setChecked(p.WatchSymbols);
-    chkNotify->setChecked(p.NotifyWatched);
-    txtHideWords->setText(QString::fromUtf8(p.HideWords));
+    {
+        const QSignalBlocker blocker(this);
+        shown_ = p;
+        strip_ = strip;
+        chkPauseOnHover->setChecked(p.PauseOnHover);
+        sldSpeed->setValue(qRound(TickerPace::Clamp(p.TickerSpeed) * kHalves));
+        chkFollowDesktop->setChecked(p.FollowDesktopColors);
+        txtWatchWords->setText(QString::fromUtf8(p.WatchWords));
+        chkWatchSymbols->setChecked(p.WatchSymbols);
+        chkNotify->setChecked(p.NotifyWatched);
+        txtHideWords->setText(QString::fromUtf8(p.HideWords));
+    }
+    opened_ = Preferences();
     ShowChoices();
+    ShowPreview();
 }
 
 TickerPreferences PreferencesDialog::Preferences() const
@@ -154,11 +190,8 @@ TickerPreferences PreferencesDialog::Preferences() const
 
 void PreferencesDialog::ChooseFont()
 {
-    QFont font;
-    if (shown_.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(shown_.TickerFont)))
-        font = stripFont_;
     bool ok = false;
-    font = QFontDialog::getFont(&ok, font, this, tr("Font"));
+    const QFont font = QFontDialog::getFont(&ok, ShownFont(), this, tr("Font"));
     if (!ok)
         return;
     shown_.TickerFont = font.toString().toUtf8();
@@ -177,7 +210,30 @@ void PreferencesDialog::ChooseColor(QByteArray TickerPreferences::*field, const 
     emit Changed();
 }
 
-// The font button names the font; the colour buttons wait while the desktop's colours rule.
+QFont PreferencesDialog::ShownFont() const
+{
+    QFont font;
+    if (shown_.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(shown_.TickerFont)))
+        return strip_.Font;
+    return font;
+}
+
+qint32 PreferencesDialog::ShownColor(const QByteArray& chosen, qint32 fallback) const
+{
+    const QColor color = QColor::fromString(QLatin1String(chosen));
+    return color.isValid() ? FromQColor(color) : fallback;
+}
+
+double PreferencesDialog::PixelsPerSecond() const
+{
+    // The timer's period is Interval + 1 milliseconds.
+    const TickerPace pace =
+        TickerPace::For(double(sldSpeed->value()) / kHalves, strip_.StoredInterval);
+    return pace.Speed * 1000.0 / (double(pace.Interval) + 1);
+}
+
+// The font button names the font, each colour button shows its colour; the colour buttons wait
+// while the desktop's colours rule.
 void PreferencesDialog::ShowChoices()
 {
     QFont font;
@@ -188,4 +244,62 @@ void PreferencesDialog::ShowChoices()
     const bool own = !chkFollowDesktop->isChecked();
     for (QPushButton* button : {cmdTextColor, cmdNewColor, cmdBackColor})
         button->setEnabled(own);
+    cmdTextColor->setIcon(Swatch(ShownColor(shown_.TextColor, strip_.Text)));
+    cmdNewColor->setIcon(Swatch(ShownColor(shown_.NewColor, strip_.New)));
+    cmdBackColor->setIcon(Swatch(ShownColor(shown_.BackgroundColor, strip_.Back)));
+    cmdWatchColor->setIcon(Swatch(ShownColor(shown_.WatchColor, strip_.Watch)));
+}
+
+// The preview strip takes every choice at once, as the strip will after Save.
+void PreferencesDialog::ShowPreview()
+{
+    ShowChoices();
+    lblSpeedValue->setText(tr("%1 pixels a second").arg(qRound(PixelsPerSecond())));
+    const TickerPace pace =
+        TickerPace::For(double(sldSpeed->value()) / kHalves, strip_.StoredInterval);
+    picPreview->setPauseOnHover(chkPauseOnHover->isChecked());
+    picPreview->setSpeed(pace.Speed);
+    if (pace.Interval != picPreview->Interval()) {
+        picPreview->setInterval(pace.Interval);
+        // The timer takes its period when it starts.
+        if (picPreview->Moving()) {
+            picPreview->StopText();
+            picPreview->StartText();
+        }
+    }
+    if (ShownFont() != picPreview->Font())
+        picPreview->RefontItems(ShownFont());
+    const QPalette desktop = palette();
+    const bool follow = chkFollowDesktop->isChecked();
+    picPreview->Recolor(follow ? FromQColor(desktop.color(QPalette::WindowText))
+                               : ShownColor(shown_.TextColor, strip_.Text),
+                        follow ? FromQColor(desktop.color(QPalette::Highlight))
+                               : ShownColor(shown_.NewColor, strip_.New),
+                        follow ? FromQColor(desktop.color(QPalette::Window))
+                               : ShownColor(shown_.BackgroundColor, strip_.Back));
+    picPreview->setWatchColor(ShownColor(shown_.WatchColor, strip_.Watch));
+}
+
+void PreferencesDialog::Cancel()
+{
+    if (Preferences() != opened_) {
+        const TickerPreferences opened = opened_;
+        Fill(opened, strip_);
+        emit Changed();
+    }
+    reject();
+}
+
+// The preview moves only while it can be seen.
+void PreferencesDialog::showEvent(QShowEvent* event)
+{
+    opened_ = Preferences();
+    picPreview->StartText();
+    QDialog::showEvent(event);
+}
+
+void PreferencesDialog::hideEvent(QHideEvent* event)
+{
+    picPreview->StopText();
+    QDialog::hideEvent(event);
 }

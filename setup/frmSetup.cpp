@@ -15,6 +15,7 @@
 #include "setup/SetupAccessibility.h"
 #include "setup/frmAddFeed.h"
 #include "ticker/Ticker.h"
+#include "ticker/TickerPace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -75,6 +78,17 @@ QByteArray Bytes(const QLineEdit* box)
 QString Shown(const QByteArray& name)
 {
     return DecodeText(name);
+}
+
+// What the strip shows now, where the preferences fall back on it. Its pace is that of the
+// saved speed; a half-pixel speed doubled the interval it started from.
+StripLook StripLookOf(const Ticker& ticker, const TickerPreferences& saved)
+{
+    const double speed = TickerPace::Clamp(saved.TickerSpeed);
+    const qint32 interval = ticker.Interval();
+    return {ticker.Font(),         ticker.ForeColor(),
+            ticker.ForeNewColor(), ticker.BackColor(),
+            ticker.WatchColor(),   speed == std::floor(speed) ? interval : (interval - 1) / 2};
 }
 
 } // namespace
@@ -385,7 +399,7 @@ void frmSetup::FillDialog()
     FillMonitors();
     txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
     txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
-    frmPreferences->Fill(settings_.Preferences, ticker_.Font());
+    frmPreferences->Fill(settings_.Preferences, StripLookOf(ticker_, settings_.Preferences));
 
     NestedLoop::ProcessEvents();
     Changed = false;

@@ -11,6 +11,7 @@
 #include "news/frmGetNews.h"
 #include "platform/MessageBox.h"
 #include "setup/frmAddFeed.h"
+#include "ticker/Colors.h"
 #include "ticker/Ticker.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -718,6 +720,52 @@ TEST_F(frmSetupTest, PreferencesAreSavedWithTheSettingsAndCancelledWithThem)
     Settings stored;
     LoadSettings(stored);
     EXPECT_EQ(stored.Preferences, expected);
+}
+
+// The page shows what it chooses: a swatch of each colour, the pace in pixels a second and a
+// preview strip that takes each change at once; its Cancel takes them back.
+TEST_F(frmSetupTest, PreferencesShowTheirColoursPaceAndPreview)
+{
+    ticker.Recolor(0x0000C000, 0x0000C0C0, 0);
+    ticker.setInterval(15);
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdPreferences->click();
+    PreferencesDialog& p = *d.frmPreferences;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto swatch = [](const QPushButton* button) {
+        return button->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(swatch(p.cmdTextColor), QColor(0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdNewColor), QColor(0xC0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdBackColor), QColor(Qt::black));
+    // The timer's period is Interval + 1 ms: one pixel every 16 ms.
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_TRUE(p.picPreview->isVisible());
+    EXPECT_TRUE(p.picPreview->Moving());
+    EXPECT_EQ(p.picPreview->ForeNewColor(), 0x0000C0C0);
+
+    p.sldSpeed->setValue(8);
+    EXPECT_EQ(p.lblSpeedValue->text(), "250 pixels a second");
+    EXPECT_EQ(p.picPreview->Speed() * 1000 / (p.picPreview->Interval() + 1), 250);
+    p.sldSpeed->setValue(1);
+    EXPECT_EQ(p.lblSpeedValue->text(), "31 pixels a second");
+    p.chkPauseOnHover->setChecked(false);
+    EXPECT_FALSE(p.picPreview->PauseOnHover());
+    p.chkFollowDesktop->setChecked(true);
+    EXPECT_EQ(p.picPreview->BackColor(), FromQColor(p.palette().color(QPalette::Window)));
+    EXPECT_TRUE(d.Changed);
+
+    p.cmdCancel->click();
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_FALSE(p.picPreview->Moving()); // hidden, it stops
+    EXPECT_EQ(p.Preferences(), TickerPreferences{});
+    EXPECT_EQ(p.sldSpeed->value(), 2);
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_EQ(p.picPreview->BackColor(), 0);
+    EXPECT_TRUE(p.picPreview->PauseOnHover());
+    d.cmdSave->click();
+    EXPECT_EQ(settings.Preferences, TickerPreferences{});
 }
 
 // Feeds of the user's own against a publisher served on 127.0.0.1: an RSS feed, a web page

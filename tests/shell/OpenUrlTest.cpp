@@ -103,10 +103,11 @@ TEST(LinkOpener, NoBrowserIsToldOnceAndXdgOpenSpeaksOnlyToTheLog)
             << told.toStdString();
         if (present)
             for (int line = 1; line <= 17; ++line)
-                EXPECT_EQ(log.lines.filter(QRegularExpression(
-                                               QStringLiteral("xdg-open: line %1$").arg(line)))
-                              .size(),
-                          2)
+                EXPECT_EQ(
+                    log.lines
+                        .filter(QRegularExpression(QStringLiteral("xdg-open: line %1$").arg(line)))
+                        .size(),
+                    2)
                     << line;
     }
     qputenv("PATH", path);
