@@ -68,7 +68,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     connect(ticker1_, &Ticker::MouseUp, this, &frmTicker::Ticker1_MouseUp);
 
     const QRect screen = screen_ ? screen_->geometry() : QRect(0, 0, 800, 600);
-    resize(screen.width(), HeightTwips / twipsPerPixelY_);
+    resize(screen.width(), StripHeight());
     ticker1_->setGeometry(0, 0, width(), height());
 
     // The dock type and struts belong on the native window before it is first mapped.
@@ -370,6 +370,17 @@ void frmTicker::ApplyPreferences()
     if (font != ticker1_->Font())
         ticker1_->RefontItems(font);
     ApplyColors();
+    // A taller font makes a taller strip, and a docked one reserves the taller band.
+    if (testAttribute(Qt::WA_WState_Created) && height() != StripHeight()) {
+        resize(width(), StripHeight());
+        if (dockEdge_ == DockTop || dockEdge_ == DockBottom)
+            DimensionAppBar();
+    }
+}
+
+int frmTicker::StripHeight() const
+{
+    return std::max(HeightTwips / twipsPerPixelY_, ticker1_->ContentHeight());
 }
 
 void frmTicker::ApplyColors()

@@ -89,6 +89,8 @@ class frmTicker : public QWidget
     void Ticker1_MouseUp(qint16 Button, qint16 Shift, float X, float Y);
     void EndDragMeasure();
     void ApplyColors();
+    // The design height, or what the strip's font needs where that is taller.
+    int StripHeight() const;
     bool StripKeyPressed(const QKeyEvent& event);
 
     Settings& settings_;
