@@ -1,6 +1,7 @@
 #include "news/HttpClient.h"
 
-#include "news/ContentDecoding.h"
+#include "Version.h"
+#include "news/BodyInflater.h"
 #include "platform/NestedLoop.h"
 
 #include <QCoreApplication>
@@ -8,31 +9,42 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QSet>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 
-#include <optional>
+#include <curl/curl.h>
+
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcHttp, "zarvane.news.http", QtWarningMsg)
 
+// The read and write notifiers of one socket; kept for the socket number when curl lets it go,
+// since curl may hand the same number out again from inside a notifier's own signal.
+struct HttpClient::Watch
+{
+    std::unique_ptr<QSocketNotifier> read;
+    std::unique_ptr<QSocketNotifier> write;
+};
+
 struct HttpClient::Transfer
 {
-    QNetworkReply* reply = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    QUrl requested;
     QByteArray body;
-    QSet<QUrl> visited;
-    int redirects = 0;
-    bool tooLarge = false;
+    std::unique_ptr<BodyInflater> inflater; // from the final response's first body byte
+    QByteArray header;                      // the latest response's header block
+    QUrl hop;                               // the address that gave the latest response
+    QUrl permanent;
+    bool onlyPermanent = true; // every redirect so far was permanent
+    QByteArray location;
+    int code = 0;
+    bool stalled = false;
     bool expired = false;
     bool done = false;
+    char error[CURL_ERROR_SIZE] = {};
+    QTimer* idle = nullptr;
     HttpResult result;
 };
 
@@ -44,42 +56,9 @@ bool isWebUrl(const QUrl& url)
            !url.host().isEmpty();
 }
 
-// What failed in one short line a user can act on: the host, or the proxy, and the cause.
-QString failureLine(const QNetworkReply& reply, const QNetworkProxy& proxy)
+bool isRedirect(int code)
 {
-    const QString host = reply.url().host();
-    const QString proxyName = QCoreApplication::translate("HttpClient", "proxy %1:%2")
-                                  .arg(proxy.hostName())
-                                  .arg(proxy.port());
-    // Through a proxy, the connection is the proxy's.
-    const bool viaProxy = proxy.type() == QNetworkProxy::HttpProxy;
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return viaProxy
-                   ? QCoreApplication::translate("HttpClient", "%1 refused the connection")
-                         .arg(proxyName)
-                   : QCoreApplication::translate("HttpClient", "%1: connection refused").arg(host);
-    case QNetworkReply::ProxyConnectionRefusedError:
-        return QCoreApplication::translate("HttpClient", "%1 refused the connection")
-            .arg(proxyName);
-    case QNetworkReply::HostNotFoundError:
-        return QCoreApplication::translate("HttpClient", "%1: host not found").arg(host);
-    case QNetworkReply::ProxyNotFoundError:
-        return QCoreApplication::translate("HttpClient", "%1: host not found").arg(proxyName);
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        return QCoreApplication::translate("HttpClient", "%1: no answer in time")
-            .arg((viaProxy ? proxyName : host));
-    case QNetworkReply::ProxyTimeoutError:
-        return QCoreApplication::translate("HttpClient", "%1: no answer in time").arg(proxyName);
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QCoreApplication::translate("HttpClient", "%1 asks for a password").arg(proxyName);
-    case QNetworkReply::RemoteHostClosedError:
-        return QCoreApplication::translate("HttpClient", "%1: the server closed the connection")
-            .arg(host);
-    default:
-        return host + QStringLiteral(": ") + reply.errorString();
-    }
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
 HttpResult failure(const QString& text)
@@ -89,79 +68,94 @@ HttpResult failure(const QString& text)
     return result;
 }
 
-// Qt reports an HTTP error status as a reply error too; those replies are complete responses.
-// The same errors with a status below 400 tell of a body that could not be had whole (Qt says
-// "content error" for a compressed body it could not decode, or cut short).
-bool isStatusError(QNetworkReply::NetworkError error, int code)
+QString tooLargeText()
 {
-    return code >= 400 && ((error >= QNetworkReply::ContentAccessDenied &&
-                            error <= QNetworkReply::UnknownContentError) ||
-                           (error >= QNetworkReply::InternalServerError &&
-                            error <= QNetworkReply::UnknownServerError) ||
-                           error == QNetworkReply::ProtocolInvalidOperationError);
+    return QCoreApplication::translate("HttpClient", "The response is larger than 16 MiB");
 }
 
-bool isRedirect(int code)
-{
-    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-}
+// The types a reader of news asks for: feeds first, then XML, then pages.
+constexpr char kAccept[] = "Accept: application/rss+xml, application/atom+xml, "
+                           "application/xml;q=0.9, text/xml;q=0.9, text/html;q=0.8, */*;q=0.5";
 
-QByteArray headerBlock(QNetworkReply* reply, int code)
+// The certificates OpenSSL-based tools trust besides the system's. The folders of SSL_CERT_DIR
+// join the system's folder (OpenSSL looks certificates up there by their subject hash, as those
+// tools do); the file SSL_CERT_FILE names joins the system's bundle. The bundle is read once for
+// each value of the variable, since it takes a while.
+struct Trust
 {
-    const bool http2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-    QByteArray block =
-        QByteArray("HTTP/") + (http2 ? "2" : "1.1") + ' ' + QByteArray::number(code) + ' ' +
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
-    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs())
-        block += header.first + ": " + header.second + "\r\n";
-    return block;
-}
+    QByteArray caPath;
+    QByteArray bundle; // empty: the system's own
+};
 
-// The certificates OpenSSL-based tools trust besides the system's: the PEM file SSL_CERT_FILE
-// names and, in the SSL_CERT_DIR folders, the files OpenSSL looks up by their subject hash
-// ("1a2b3c4d.0"). Qt reads neither variable.
-QList<QSslCertificate> environmentCertificates(const QString& file, const QString& dirs)
+Trust trust()
 {
-    static const QRegularExpression hashName(QStringLiteral("^[0-9a-f]{8}\\.[0-9]+$"));
-    QSet<QSslCertificate> certificates;
-    const auto add = [&certificates](const QString& path) {
-        for (const QSslCertificate& certificate : QSslCertificate::fromPath(path, QSsl::Pem))
-            certificates.insert(certificate);
-    };
-    if (!file.isEmpty())
-        add(file);
-    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
-        for (const QFileInfo& entry : QDir(dir).entryInfoList(QDir::Files | QDir::Readable)) {
-            if (hashName.match(entry.fileName()).hasMatch())
-                add(entry.filePath());
-        }
-    }
-    return certificates.values();
-}
-
-// The TLS settings of https transfers: the system's certificates and the environment's. Read at
-// the first https transfer of the process for each value of the two variables, since a system
-// bundle takes a tenth of a second to read; empty when neither variable is set.
-std::optional<QSslConfiguration> trustedConfiguration()
-{
-    const QString file = QFile::decodeName(qgetenv("SSL_CERT_FILE"));
-    const QString dirs = QFile::decodeName(qgetenv("SSL_CERT_DIR"));
-    if (file.isEmpty() && dirs.isEmpty())
-        return std::nullopt;
+    static const QByteArray systemPath = [] {
+        char* path = nullptr;
+        CURL* probe = curl_easy_init();
+        curl_easy_getinfo(probe, CURLINFO_CAPATH, &path);
+        QByteArray result(path ? path : "");
+        curl_easy_cleanup(probe);
+        return result;
+    }();
+    Trust result;
+    result.caPath = systemPath;
+    const QByteArray dirs = qgetenv("SSL_CERT_DIR");
+    if (!dirs.isEmpty())
+        result.caPath += (result.caPath.isEmpty() ? "" : ":") + dirs;
+    const QByteArray file = qgetenv("SSL_CERT_FILE");
+    if (file.isEmpty())
+        return result;
     static QMutex mutex;
-    static QHash<QString, QSslConfiguration> read;
-    const QString key = file + u'\n' + dirs;
+    static QHash<QByteArray, QByteArray> read;
     QMutexLocker lock(&mutex);
-    auto known = read.constFind(key);
+    auto known = read.constFind(file);
     if (known == read.cend()) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(environmentCertificates(file, dirs));
-        known = read.insert(key, configuration);
+        QByteArray bundle;
+        char* systemFile = nullptr;
+        CURL* probe = curl_easy_init();
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemFile);
+        if (systemFile) {
+            QFile system(QFile::decodeName(systemFile));
+            if (system.open(QIODevice::ReadOnly))
+                bundle = system.readAll() + '\n';
+        }
+        curl_easy_cleanup(probe);
+        QFile extra(QFile::decodeName(file));
+        if (extra.open(QIODevice::ReadOnly))
+            bundle += extra.readAll();
+        known = read.insert(file, bundle);
     }
-    return *known;
+    result.bundle = *known;
+    return result;
+}
+
+// The start of curl's own explanation, one line.
+QString detail(const char* error, CURLcode code)
+{
+    QString text = QString::fromUtf8(*error ? error : curl_easy_strerror(code)).simplified();
+    return text;
 }
 
 } // namespace
+
+namespace {
+
+QByteArray headerValue(const QByteArray& header, const QByteArray& name)
+{
+    for (const QByteArray& line : header.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray HttpResult::HeaderValue(const QByteArray& name) const
+{
+    return headerValue(Header, name);
+}
 
 QByteArray HttpClient::StatusOf(const QByteArray& header)
 {
@@ -172,38 +166,138 @@ QByteArray HttpClient::StatusOf(const QByteArray& header)
     return header.mid(first + 1, second - first - 1).trimmed();
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
+QByteArray HttpClient::UserAgent()
 {
-    manager_->setProxy(QNetworkProxy::NoProxy);
+    return QByteArrayLiteral("Zarvane/" ZARVANE_VERSION " (+" ZARVANE_PROJECT_URL ")");
+}
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), curlTimer_(new QTimer(this))
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(initialised);
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::onSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    curlTimer_->setSingleShot(true);
+    connect(curlTimer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 HttpClient::~HttpClient()
 {
     Cancel();
+    curl_multi_cleanup(multi_);
+    qDeleteAll(watches_);
 }
 
-void HttpClient::setTransferTimeout(int milliseconds)
+int HttpClient::onSocket(void*, int socket, int what, void* client, void*)
 {
-    timeout_ = milliseconds;
+    auto* self = static_cast<HttpClient*>(client);
+    Watch*& watch = self->watches_[socket];
+    if (!watch) {
+        watch = new Watch;
+        watch->read = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+        watch->write = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
+        connect(watch->read.get(), &QSocketNotifier::activated, self,
+                [self, socket] { self->act(socket, CURL_CSELECT_IN); });
+        connect(watch->write.get(), &QSocketNotifier::activated, self,
+                [self, socket] { self->act(socket, CURL_CSELECT_OUT); });
+    }
+    watch->read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+    watch->write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    return 0;
+}
+
+int HttpClient::onTimer(void*, long milliseconds, void* client)
+{
+    auto* self = static_cast<HttpClient*>(client);
+    if (milliseconds < 0)
+        self->curlTimer_->stop();
+    else
+        self->curlTimer_->start(int(milliseconds));
+    return 0;
+}
+
+void HttpClient::act(int socket, int events)
+{
+    int running = 0;
+    curl_multi_socket_action(multi_, socket, events, &running);
+    collect();
+}
+
+void HttpClient::collect()
+{
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE && current_ && message->easy_handle == current_->easy)
+            finish(*current_, message->data.result);
+    }
 }
 
 bool HttpClient::setProxy(bool useProxy, const QByteArray& address, const QByteArray& port)
 {
+    proxy_.clear();
+    proxyName_.clear();
     if (!useProxy) {
-        manager_->setProxy(QNetworkProxy::NoProxy);
         proxyValid_ = true;
         return true;
     }
     bool ok = false;
     const uint number = port.trimmed().toUInt(&ok);
-    proxyValid_ = ok && number >= 1 && number <= 65535 && !address.trimmed().isEmpty();
-    if (proxyValid_)
-        manager_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy,
-                                         QString::fromLatin1(address.trimmed()), quint16(number)));
+    const QByteArray host = address.trimmed();
+    proxyValid_ = ok && number >= 1 && number <= 65535 && !host.isEmpty();
+    if (proxyValid_) {
+        proxy_ = "http://" + host + ':' + QByteArray::number(number);
+        proxyName_ = QCoreApplication::translate("HttpClient", "proxy %1:%2")
+                         .arg(QString::fromLatin1(host))
+                         .arg(number);
+    }
     return proxyValid_;
 }
 
-HttpResult HttpClient::Get(const QByteArray& url)
+size_t HttpClient::onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    transfer->idle->start();
+    if (!transfer->inflater)
+        transfer->inflater = std::make_unique<BodyInflater>(
+            headerValue(transfer->header, "Content-Encoding"), MaxBodyBytes);
+    // Returning less than was given ends the transfer with a write error.
+    return transfer->inflater->Feed(data, qsizetype(bytes), transfer->body) ? bytes : 0;
+}
+
+// Every response of the transfer passes here, redirects included: its status line starts a new
+// block.
+size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const QByteArray line(data, qsizetype(bytes));
+    transfer->idle->start();
+    if (line.startsWith("HTTP/")) {
+        // The response before this one was a redirect that curl followed.
+        if (isRedirect(transfer->code) && !transfer->location.isEmpty()) {
+            transfer->hop =
+                transfer->hop.resolved(QUrl::fromEncoded(transfer->location, QUrl::TolerantMode));
+            transfer->onlyPermanent =
+                transfer->onlyPermanent && (transfer->code == 301 || transfer->code == 308);
+            if (transfer->onlyPermanent)
+                transfer->permanent = transfer->hop;
+        }
+        transfer->header.clear();
+        transfer->location.clear();
+        transfer->code = HttpClient::StatusOf(line).toInt();
+    } else if (line.left(9).compare("Location:", Qt::CaseInsensitive) == 0) {
+        transfer->location = line.mid(9).trimmed();
+    }
+    if (line != "\r\n" && line != "\n")
+        transfer->header += line.endsWith("\r\n") ? line : line.trimmed() + "\r\n";
+    return bytes;
+}
+
+HttpResult HttpClient::Get(const QByteArray& url, const QList<QByteArray>& headers)
 {
     // One transfer at a time on a client: a new one ends the one still running.
     Cancel();
@@ -217,19 +311,65 @@ HttpResult HttpClient::Get(const QByteArray& url)
 
     QPointer<HttpClient> self(this);
     Transfer transfer;
-    transfer.visited.insert(target);
-    current_ = &transfer;
+    transfer.requested = target;
+    transfer.hop = target;
+    transfer.permanent = target;
+    CURL* easy = curl_easy_init();
+    transfer.easy = easy;
+    const QByteArray address = target.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(MaxRedirects));
+    // Asked for through curl, decoded here; the limit holds for the decoded body.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBodyBytes));
+    const QByteArray agent = UserAgent();
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
+    transfer.headers = curl_slist_append(transfer.headers, kAccept);
+    for (const QByteArray& header : headers)
+        transfer.headers = curl_slist_append(transfer.headers, header.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    // The settings' proxy or none: never one from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_.constData());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    const Trust tls = trust();
+    if (!tls.caPath.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAPATH, tls.caPath.constData());
+    curl_blob bundle{const_cast<char*>(tls.bundle.constData()), size_t(tls.bundle.size()),
+                     CURL_BLOB_NOCOPY};
+    if (!tls.bundle.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &bundle);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+
     // The time-out restarts with every byte; the deadline holds for the whole Get, redirects
     // included, so a server that drips cannot keep it going.
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(timeout_);
+    transfer.idle = &idle;
+    connect(&idle, &QTimer::timeout, this, [this, &transfer] {
+        transfer.stalled = true;
+        finish(transfer, CURLE_OPERATION_TIMEDOUT);
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, this, [&transfer] {
+    connect(&deadline, &QTimer::timeout, this, [this, &transfer] {
         transfer.expired = true;
-        if (transfer.reply)
-            transfer.reply->abort();
+        finish(transfer, CURLE_OPERATION_TIMEDOUT);
     });
+    current_ = &transfer;
+    idle.start();
     deadline.start(deadline_);
-    start(transfer, target);
+    curl_multi_add_handle(multi_, easy);
     {
         const NestedLoop loop([self] {
             if (self)
@@ -242,100 +382,112 @@ HttpResult HttpClient::Get(const QByteArray& url)
         current_ = nullptr;
     if (!transfer.result.Ok)
         qCDebug(lcHttp) << "transfer failed:" << transfer.result.ErrorText;
-    return transfer.result;
+    return std::move(transfer.result);
 }
 
-void HttpClient::start(Transfer& transfer, const QUrl& url)
+void HttpClient::finish(Transfer& transfer, int code)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(timeout_);
-    if (url.scheme() == u"https") {
-        if (const std::optional<QSslConfiguration> tls = trustedConfiguration())
-            request.setSslConfiguration(*tls);
+    // A deadline may fall due in the same round of events as the end it no longer matters to.
+    if (transfer.done)
+        return;
+    const QString host = transfer.hop.host();
+    const QString& proxyName = proxyName_;
+    // Through a proxy, the connection is the proxy's.
+    const QString peer = proxy_.isEmpty() ? host : proxyName;
+    long connectCode = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    long osError = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osError);
+    const auto failed = [&transfer](const QString& text) { transfer.result = failure(text); };
+    const bool decoded = code != CURLE_OK || !transfer.inflater || transfer.inflater->Finish();
+    if ((transfer.inflater && transfer.inflater->TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
+        failed(tooLargeText());
+    } else if (transfer.expired) {
+        failed(QCoreApplication::translate("HttpClient", "No complete response within %1 s")
+                   .arg(deadline_ / 1000.0));
+    } else if (transfer.stalled) {
+        failed(QCoreApplication::translate("HttpClient", "%1: no answer in time").arg(peer));
+    } else if (!decoded || (code == CURLE_WRITE_ERROR && transfer.inflater)) {
+        failed(host + QStringLiteral(": ") + transfer.inflater->ErrorText());
+    } else if (code == CURLE_OK && !proxy_.isEmpty() && transfer.code == 407) {
+        failed(QCoreApplication::translate("HttpClient", "%1 asks for a password").arg(proxyName));
+    } else if (code == CURLE_OK) {
+        HttpResult& result = transfer.result;
+        result.Ok = true;
+        result.Body = std::move(transfer.body);
+        result.Header = std::move(transfer.header);
+        result.Status = StatusOf(result.Header);
+        result.ContentType = result.HeaderValue("Content-Type");
+        char* effective = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        result.FinalUrl = QUrl::fromEncoded(effective, QUrl::TolerantMode);
+        result.PermanentUrl = transfer.permanent;
+    } else {
+        switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            if (osError == ECONNREFUSED)
+                failed(proxy_.isEmpty()
+                           ? QCoreApplication::translate("HttpClient", "%1: connection refused")
+                                 .arg(host)
+                           : QCoreApplication::translate("HttpClient", "%1 refused the connection")
+                                 .arg(proxyName));
+            else
+                failed(
+                    QCoreApplication::translate("HttpClient", "%1: could not connect").arg(peer));
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            failed(QCoreApplication::translate("HttpClient", "%1: host not found").arg(host));
+            break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            failed(QCoreApplication::translate("HttpClient", "%1: host not found").arg(proxyName));
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            failed(QCoreApplication::translate("HttpClient", "Too many redirects"));
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            failed(QCoreApplication::translate(
+                "HttpClient", "Redirected to an address that is not http or https"));
+            break;
+        case CURLE_PARTIAL_FILE:
+            failed(QCoreApplication::translate("HttpClient", "%1: the response was cut short")
+                       .arg(host));
+            break;
+        case CURLE_BAD_CONTENT_ENCODING:
+            failed(QCoreApplication::translate("HttpClient",
+                                               "%1: the compressed response could not be decoded")
+                       .arg(host));
+            break;
+        case CURLE_GOT_NOTHING:
+            failed(QCoreApplication::translate("HttpClient", "%1: the server closed the connection")
+                       .arg(host));
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            failed(QCoreApplication::translate("HttpClient",
+                                               "%1: the server's certificate is not trusted")
+                       .arg(host));
+            break;
+        default:
+            if (connectCode == 407)
+                failed(QCoreApplication::translate("HttpClient", "%1 asks for a password")
+                           .arg(proxyName));
+            else
+                failed(host + QStringLiteral(": ") + detail(transfer.error, CURLcode(code)));
+        }
     }
-    // Asked for here, the encodings are left to us: Qt's own decoding hands back a compressed
-    // body that was cut short as if it were whole.
-    request.setRawHeader("Accept-Encoding", kAcceptedEncodings);
-    QNetworkReply* reply = manager_->get(request);
-    transfer.reply = reply;
-    transfer.body.clear();
-
-    const auto overLimit = [&transfer, reply] {
-        transfer.tooLarge = true;
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, overLimit] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxBodyBytes)
-            overLimit();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [&transfer, reply, overLimit] {
-        if (transfer.tooLarge)
-            return;
-        transfer.body += reply->read(MaxBodyBytes + 1 - transfer.body.size());
-        if (transfer.body.size() > MaxBodyBytes)
-            overLimit();
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, &transfer, reply] { finish(transfer, reply); });
+    end(transfer);
 }
 
-void HttpClient::finish(Transfer& transfer, QNetworkReply* reply)
+void HttpClient::end(Transfer& transfer)
 {
-    reply->disconnect(this);
-    reply->deleteLater();
-    transfer.reply = nullptr;
-
-    const auto end = [&transfer](HttpResult result) {
-        transfer.result = std::move(result);
-        transfer.done = true;
-    };
-    if (transfer.tooLarge)
-        return end(failure(
-            QCoreApplication::translate("HttpClient", "The response is larger than 16 MiB")));
-    if (transfer.expired)
-        return end(
-            failure(QCoreApplication::translate("HttpClient", "No complete response within %1 s")
-                        .arg(deadline_ / 1000.0)));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (reply->error() != QNetworkReply::NoError &&
-                              !isStatusError(reply->error(), status.toInt())))
-        return end(failure(failureLine(*reply, manager_->proxy())));
-    transfer.body += reply->read(MaxBodyBytes + 1 - transfer.body.size());
-    if (transfer.body.size() > MaxBodyBytes)
-        return end(failure(
-            QCoreApplication::translate("HttpClient", "The response is larger than 16 MiB")));
-
-    const int code = status.toInt();
-    if (isRedirect(code) && reply->hasRawHeader("Location")) {
-        const QUrl next = reply->url().resolved(
-            QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::TolerantMode));
-        if (!isWebUrl(next))
-            return end(failure(QCoreApplication::translate(
-                "HttpClient", "Redirected to an address that is not http or https")));
-        if (++transfer.redirects > MaxRedirects)
-            return end(failure(QCoreApplication::translate("HttpClient", "Too many redirects")));
-        if (transfer.visited.contains(next))
-            return end(failure(QCoreApplication::translate("HttpClient", "Redirect loop")));
-        transfer.visited.insert(next);
-        return start(transfer, next);
-    }
-
-    DecodedContent content =
-        DecodeContent(reply->rawHeader("Content-Encoding"), transfer.body, MaxBodyBytes);
-    if (!content.Ok)
-        return end(failure(content.ErrorText));
-    HttpResult result;
-    result.Ok = true;
-    result.Body = std::move(content.Body);
-    result.Header = headerBlock(reply, code);
-    result.Status = StatusOf(result.Header);
-    result.ContentType = reply->rawHeader("Content-Type");
-    result.FinalUrl = reply->url();
-    end(std::move(result));
+    transfer.idle->stop();
+    curl_multi_remove_handle(multi_, transfer.easy);
+    curl_easy_cleanup(transfer.easy);
+    curl_slist_free_all(transfer.headers);
+    transfer.easy = nullptr;
+    transfer.headers = nullptr;
+    transfer.done = true;
+    if (current_ == &transfer)
+        current_ = nullptr;
 }
 
 void HttpClient::Cancel()
@@ -343,16 +495,9 @@ void HttpClient::Cancel()
     Transfer* transfer = current_;
     if (!transfer)
         return;
-    current_ = nullptr;
-    if (QNetworkReply* reply = transfer->reply) {
-        transfer->reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
     transfer->result =
         failure(QCoreApplication::translate("HttpClient", "The transfer was cancelled"));
-    transfer->done = true;
+    end(*transfer);
 }
 
 bool HttpClient::StillExecuting() const

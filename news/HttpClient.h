@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QSocketNotifier;
+class QTimer;
 
 // What one GET brought back. A response with any HTTP status is a completed transfer; Ok is false
 // when no whole response could be had (refused, time-out, deadline, cancelled, bad address, too
@@ -22,13 +24,23 @@ struct HttpResult
     QByteArray Status; // the code as text: the header block's second blank-separated word
     QByteArray ContentType;
     QUrl FinalUrl; // the address that answered, after redirects
+    // Where the publisher says the resource now lives: the address reached by the permanent
+    // redirects (301, 308) that the transfer began with; the requested address when there were
+    // none.
+    QUrl PermanentUrl;
     QString ErrorText;
+
+    // The value of the first header of the final response named name (any letter case), trimmed;
+    // null when it has none.
+    QByteArray HeaderValue(const QByteArray& name) const;
 };
 
-// One HTTP client: an absolute GET of http or https addresses, optionally through an HTTP proxy,
-// redirects followed up to five times, the body kept whole up to a fixed limit. Besides the
-// system's certificates, https trusts those named by SSL_CERT_FILE and SSL_CERT_DIR when set. A
-// transfer waits processing pending events, so the program keeps running while it downloads.
+// One HTTP client (libcurl, driven from the Qt event loop): an absolute GET of http or https
+// addresses, optionally through an HTTP proxy (CONNECT for https), redirects to http or https
+// followed up to five times, gzip and deflate decoded, the decoded body kept whole up to a fixed
+// limit. Besides the system's certificates, https trusts those named by SSL_CERT_FILE and
+// SSL_CERT_DIR when set. Every request names the program in its User-Agent. A transfer waits
+// processing pending events, so the program keeps running while it downloads.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -39,8 +51,11 @@ class HttpClient : public QObject
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
 
+    // "Zarvane/<version> (+<the project's address>)".
+    static QByteArray UserAgent();
+
     // Milliseconds without progress after which a transfer fails (60 s unless changed).
-    void setTransferTimeout(int milliseconds);
+    void setTransferTimeout(int milliseconds) { timeout_ = milliseconds; }
     // Milliseconds after which a Get fails however the transfer goes (60 s unless changed).
     void setDeadline(int milliseconds) { deadline_ = milliseconds; }
 
@@ -48,8 +63,9 @@ class HttpClient : public QObject
     // Returns false (and the next transfer fails) when the port is not a number from 1 to 65535.
     bool setProxy(bool useProxy, const QByteArray& address, const QByteArray& port);
 
-    // Fetches url and returns when the transfer has ended.
-    HttpResult Get(const QByteArray& url);
+    // Fetches url and returns when the transfer has ended. headers are sent besides the client's
+    // own, each a "Name: value" line.
+    HttpResult Get(const QByteArray& url, const QList<QByteArray>& headers = {});
 
     // The text between a header block's first and second blank; empty when it has no second one.
     static QByteArray StatusOf(const QByteArray& header);
@@ -60,12 +76,23 @@ class HttpClient : public QObject
 
   private:
     struct Transfer;
-    void start(Transfer& transfer, const QUrl& url);
-    void finish(Transfer& transfer, QNetworkReply* reply);
+    struct Watch;
+    static int onSocket(void* easy, int socket, int what, void* client, void* socketData);
+    static int onTimer(void* multi, long milliseconds, void* client);
+    static size_t onBody(char* data, size_t size, size_t count, void* transfer);
+    static size_t onHeader(char* data, size_t size, size_t count, void* transfer);
+    void act(int socket, int events);
+    void collect();
+    void finish(Transfer& transfer, int code);
+    void end(Transfer& transfer);
 
-    QNetworkAccessManager* manager_;
+    void* multi_;
+    QTimer* curlTimer_;
+    QHash<int, Watch*> watches_;
     int timeout_ = 60000;
     int deadline_ = 60000;
     bool proxyValid_ = true;
+    QByteArray proxy_; // "http://host:port", empty for none
+    QString proxyName_;
     Transfer* current_ = nullptr;
 };

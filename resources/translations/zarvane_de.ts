@@ -2,7 +2,11 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>ContentDecoding</name>
+    <name>BodyInflater</name>
+    <message>
+        <source>The response&apos;s encoding &quot;%1&quot; is not known</source>
+        <translation>Die Kodierung „%1“ der Antwort ist unbekannt</translation>
+    </message>
     <message>
         <source>The response is larger than 16 MiB</source>
         <translation>Die Antwort ist größer als 16 MiB</translation>
@@ -118,12 +122,24 @@ Open it in a browser yourself.</source>
         <translation>Zu viele Weiterleitungen</translation>
     </message>
     <message>
-        <source>Redirect loop</source>
-        <translation>Weiterleitungsschleife</translation>
-    </message>
-    <message>
         <source>The transfer was cancelled</source>
         <translation>Die Übertragung wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1: could not connect</source>
+        <translation>%1: keine Verbindung möglich</translation>
+    </message>
+    <message>
+        <source>%1: the response was cut short</source>
+        <translation>%1: die Antwort ist unvollständig</translation>
+    </message>
+    <message>
+        <source>%1: the compressed response could not be decoded</source>
+        <translation>%1: die komprimierte Antwort ließ sich nicht entpacken</translation>
+    </message>
+    <message>
+        <source>%1: the server&apos;s certificate is not trusted</source>
+        <translation>%1: dem Zertifikat des Servers wird nicht vertraut</translation>
     </message>
 </context>
 <context>

@@ -285,6 +285,9 @@ TEST(HttpClientFraming, IncompleteOrUndecodableBodiesAreTransferErrors)
           QByteArray::number(gzipped.size() / 2, 16) + "\r\n" + gzipped.left(gzipped.size() / 2) +
               "\r\n0\r\n\r\n"},
          false},
+        {"deflate as a zlib stream", {Head("Content-Encoding: deflate"), Gzip(page, 15)}, true},
+        {"deflate sent raw", {Head("Content-Encoding: deflate"), Gzip(page, -15)}, true},
+        {"an encoding not asked for", {Head("Content-Encoding: br"), page}, false},
         {"gzip that is no gzip",
          {Head("Content-Encoding: gzip\r\nContent-Length: 20"), QByteArray(20, 'x')},
          false},
