@@ -1,5 +1,8 @@
 #include "app/frmMain.h"
 
+#include "app/PreviewStrip.h"
+#include "app/StripDelivery.h"
+
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "news/HeadlineWords.h"
@@ -55,7 +58,7 @@ void frmMain::Form_Load()
     frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);
 
-    getNews_ = std::make_unique<frmGetNews>(settings_, ticker_->Ticker1());
+    getNews_ = std::make_unique<frmGetNews>(settings_);
     update_ = std::make_unique<UpdateStep>(*getNews_, settings_);
     updateMessages_ = std::make_unique<UpdateMessages>(*update_);
     connect(getNews_.get(), &frmGetNews::MessageRequested, this,
@@ -63,10 +66,13 @@ void frmMain::Form_Load()
     connect(getNews_.get(), &frmGetNews::LayoutChanged, this, &frmMain::LayoutChanged);
     connect(getNews_.get(), &frmGetNews::NewsTransferEnded, this, &frmMain::NewsTransferEnded);
     sysTray_->SetStatus(DownloadStatus());
-    connect(getNews_.get(), &frmGetNews::NewsArrived, ticker_.get(), [this] {
-        if (!ticker_->isVisible())
-            ticker_->ShowTicker();
-    });
+    connect(getNews_.get(), &frmGetNews::HeadlineFound, ticker_.get(),
+            [this](const FoundHeadline& headline) {
+                ShowHeadline(ticker_->Ticker1(), headline, [this] {
+                    if (!ticker_->isVisible())
+                        ticker_->ShowTicker();
+                });
+            });
     links_ = std::make_unique<LinkOpener>();
     connect(links_.get(), &LinkOpener::Failed, this,
             [](const QString& text) { ShowMessage(QMessageBox::Information, text); });
@@ -178,10 +184,21 @@ QByteArray frmMain::Answer(const QByteArray& request)
 void frmMain::ShowSetup()
 {
     if (!setup_) {
-        setup_ = new frmSetup(settings_, *getNews_, ticker_->Ticker1());
+        const SetupRequests requests{
+            [this](const NewsSource& source, const QByteArray& symbol) {
+                return getNews_->CheckSymbols(source, symbol);
+            },
+            [this](const QByteArray& address) { return getNews_->CheckFeed(address); },
+            [this] { return std::make_unique<PreviewStrip>(ticker_->Stored()); },
+        };
+        setup_ = new frmSetup(settings_, requests);
         setup_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(setup_, &frmSetup::NewsTimerRestart, this,
-                [this](int interval) { Timer->setInterval(interval); });
+        connect(setup_, &frmSetup::NewsRestartRequested, this, [this](std::optional<qint16> cache) {
+            StartStripOver(ticker_->Ticker1(), cache);
+            getNews_->LastNews.clear();
+            // A cycle with the new settings follows at once.
+            Timer->setInterval(1000);
+        });
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::FollowMonitor);
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::ApplyPreferences);
     }

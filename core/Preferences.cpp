@@ -90,19 +90,14 @@ void SetPreferenceText(TickerPreferences& p, const QByteArray& name, const QByte
         ParsePreference(p, *value, text);
 }
 
-QString PreferenceValueProblem(const QByteArray& name, const QByteArray& text)
+StoredKind PreferenceKind(const QByteArray& name)
 {
     const PreferenceValue* value = Find(name);
-    if (!value || text.isEmpty())
-        return {};
-    if (std::holds_alternative<bool TickerPreferences::*>(value->Field) && text != "True" &&
-        text != "False")
-        return QStringLiteral("%1 is True or False").arg(QLatin1String(value->Name));
-    bool ok = false;
-    if (std::holds_alternative<double TickerPreferences::*>(value->Field) &&
-        !(std::isfinite(text.toDouble(&ok)) && ok))
-        return QStringLiteral("%1 is a number").arg(QLatin1String(value->Name));
-    return {};
+    if (value && std::holds_alternative<bool TickerPreferences::*>(value->Field))
+        return StoredKind::TrueFalse;
+    if (value && std::holds_alternative<double TickerPreferences::*>(value->Field))
+        return StoredKind::Number;
+    return StoredKind::Text;
 }
 
 QList<QByteArray> PreferenceValueNames()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StoredValues.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,6 +36,5 @@ QByteArray PreferenceText(const TickerPreferences& preferences, const QByteArray
 // leaves it as it was.
 void SetPreferenceText(TickerPreferences& preferences, const QByteArray& name,
                        const QByteArray& text);
-// What is wrong with a text stored for a preference of that name (empty when nothing is, or
-// when the name is none of theirs); the program reads a wrong one as the default.
-QString PreferenceValueProblem(const QByteArray& name, const QByteArray& text);
+// How the stored text of the preference of that name reads (text for a name none of theirs).
+StoredKind PreferenceKind(const QByteArray& name);

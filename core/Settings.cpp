@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "core/NewsSourceUpdate.h"
 #include "core/OwnFeeds.h"
+#include "core/StoredValues.h"
 #include "core/UpdateFile.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QByteArray kScrambleKey = "qorvtandelimsbwupyhkcx";
-const QByteArray kOwnFeedCount = "OwnFeedCount";
 constexpr int kFlagsLength = 50;
 
 std::mt19937& Random()
@@ -109,22 +109,19 @@ void SavePreferences(cRegistry& registry, const TickerPreferences& p)
     }
 }
 
-QByteArray OwnFeedName(int number)
-{
-    return "OwnFeed" + QByteArray::number(number);
-}
-
 // Own feeds are parsed apart from the table, so that they touch neither the definitions
 // version nor the selection; a record that does not read as an own feed is left out.
 void ReadOwnFeeds(cRegistry& registry, NewsSourceTable& table)
 {
     table.OwnFeeds.clear();
-    const int count = std::clamp(ReadValue(registry, kOwnFeedCount).toInt(), 0, MaxOwnFeeds);
+    const int count =
+        std::clamp(ReadValue(registry, StoredName(Stored::OwnFeedCount)).toInt(), 0, MaxOwnFeeds);
     for (int i = 1; i <= count; ++i) {
         NewsSourceTable scratch;
         scratch.NewsSources.resize(2);
         SizeSymbols(scratch.NewsSources[1]);
-        const bool read = ParseNewsSource(scratch, 1, ReadValue(registry, OwnFeedName(i)));
+        const bool read =
+            ParseNewsSource(scratch, 1, ReadValue(registry, StoredName(Stored::OwnFeed, i)));
         const NewsSource& feed = scratch.NewsSources[1];
         const bool taken = std::any_of(table.OwnFeeds.cbegin(), table.OwnFeeds.cend(),
                                        [&feed](const NewsSource& f) { return f.Id == feed.Id; });
@@ -135,12 +132,13 @@ void ReadOwnFeeds(cRegistry& registry, NewsSourceTable& table)
 
 void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
 {
-    WriteValue(registry, kOwnFeedCount, QByteArray::number(table.OwnFeeds.size()));
+    WriteValue(registry, StoredName(Stored::OwnFeedCount),
+               QByteArray::number(table.OwnFeeds.size()));
     NewsSourceTable scratch;
     scratch.NewsSources.resize(2);
     for (int i = 0; i < table.OwnFeeds.size(); ++i) {
         scratch.NewsSources[1] = table.OwnFeeds[i];
-        WriteValue(registry, OwnFeedName(i + 1), FormatNewsSource(scratch, 1));
+        WriteValue(registry, StoredName(Stored::OwnFeed, i + 1), FormatNewsSource(scratch, 1));
     }
 }
 
@@ -148,28 +146,10 @@ void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
 
 bool IsOwnFeedValue(const QByteArray& name)
 {
-    if (name.compare(kOwnFeedCount, Qt::CaseInsensitive) == 0)
-        return true;
-    if (name.size() < 8 || name.left(7).compare("OwnFeed", Qt::CaseInsensitive) != 0)
-        return false;
-    bool number = false;
-    const int n = name.mid(7).toInt(&number);
-    return number && n >= 1 && n <= MaxOwnFeeds && !name.mid(7).startsWith('0') &&
-           !name.mid(7).startsWith('+');
-}
-
-bool IsScrambledValue(const QByteArray& name)
-{
-    static const QByteArray names[] = {"Flags", "UpdateSite", "NewVersionURL", "ContactEmail"};
-    for (const QByteArray& n : names)
-        if (name.compare(n, Qt::CaseInsensitive) == 0)
-            return true;
-    if (name.size() > 4 && name.left(4).compare("Site", Qt::CaseInsensitive) == 0) {
-        bool number = false;
-        name.mid(4).toInt(&number);
-        return number;
-    }
-    return false;
+    const StoredValue* row = FindStoredValue(name);
+    return row && ReadByProgram(name) &&
+           (row->Name == StoredName(Stored::OwnFeedCount) ||
+            row->Name == StoredName(Stored::OwnFeed));
 }
 
 QByteArray ScrambleKey()
@@ -278,19 +258,19 @@ void LoadSettings(Settings& s)
 {
     s.SelectedSource = 1;
     cRegistry registry = OpenSettingsKey();
-    s.DefinitionsVersion = ReadValue(registry, "Version");
+    s.DefinitionsVersion = ReadValue(registry, StoredName(Stored::Version));
     if (s.DefinitionsVersion.isEmpty())
         s.DefinitionsVersion = QByteArray::number(ZARVANE_VERSION_MAJOR) +
                                QByteArray::number(ZARVANE_VERSION_MINOR) +
                                QByteArray::number(ZARVANE_VERSION_PATCH);
-    s.UseProxy = ReadValue(registry, "UseProxy") == "True";
-    s.ProxyAddress = ReadValue(registry, "ProxyAddress");
-    s.ProxyPort = ReadValue(registry, "ProxyPort");
-    s.FlagsText = Fixed(ReadValue(registry, "Flags"), kFlagsLength);
-    s.UpdateSite = ReadValue(registry, "UpdateSite");
-    s.NewVersionURL = ReadValue(registry, "NewVersionURL");
-    s.ContactEmail = ReadValue(registry, "ContactEmail");
-    s.Monitor = ReadValue(registry, "Monitor");
+    s.UseProxy = ReadValue(registry, StoredName(Stored::UseProxy)) == "True";
+    s.ProxyAddress = ReadValue(registry, StoredName(Stored::ProxyAddress));
+    s.ProxyPort = ReadValue(registry, StoredName(Stored::ProxyPort));
+    s.FlagsText = Fixed(ReadValue(registry, StoredName(Stored::Flags)), kFlagsLength);
+    s.UpdateSite = ReadValue(registry, StoredName(Stored::UpdateSite));
+    s.NewVersionURL = ReadValue(registry, StoredName(Stored::NewVersionURL));
+    s.ContactEmail = ReadValue(registry, StoredName(Stored::ContactEmail));
+    s.Monitor = ReadValue(registry, StoredName(Stored::Monitor));
     UnpackFlags(s);
     LoadPreferences(registry, s.Preferences);
     if (s.NewsSourceCount < 0)
@@ -298,7 +278,7 @@ void LoadSettings(Settings& s)
     s.NewsSources.resize(s.NewsSourceCount + 1);
     for (int i = 1; i <= s.NewsSourceCount; ++i) {
         SizeSymbols(s.NewsSources[i]);
-        ParseNewsSource(s, i, ReadValue(registry, "Site" + QByteArray::number(i)));
+        ParseNewsSource(s, i, ReadValue(registry, StoredName(Stored::Site, i)));
     }
     ReadOwnFeeds(registry, s);
     SelectOwnFeed(s);
@@ -311,18 +291,18 @@ void SaveSettings(Settings& s)
     PackFlags(s);
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;
-    WriteValue(registry, "Version", s.DefinitionsVersion);
-    WriteValue(registry, "UseProxy", s.UseProxy ? "True" : "False");
-    WriteValue(registry, "ProxyAddress", s.ProxyAddress);
-    WriteValue(registry, "ProxyPort", s.ProxyPort);
+    WriteValue(registry, StoredName(Stored::Version), s.DefinitionsVersion);
+    WriteValue(registry, StoredName(Stored::UseProxy), s.UseProxy ? "True" : "False");
+    WriteValue(registry, StoredName(Stored::ProxyAddress), s.ProxyAddress);
+    WriteValue(registry, StoredName(Stored::ProxyPort), s.ProxyPort);
     for (int i = 1; i <= s.NewsSourceCount && i < s.NewsSources.size(); ++i)
-        WriteValue(registry, "Site" + QByteArray::number(i), FormatNewsSource(s, i));
+        WriteValue(registry, StoredName(Stored::Site, i), FormatNewsSource(s, i));
     WriteOwnFeeds(registry, s);
-    WriteValue(registry, "Flags", s.FlagsText);
-    WriteValue(registry, "UpdateSite", s.UpdateSite);
-    WriteValue(registry, "NewVersionURL", s.NewVersionURL);
-    WriteValue(registry, "ContactEmail", s.ContactEmail);
-    WriteValue(registry, "Monitor", s.Monitor);
+    WriteValue(registry, StoredName(Stored::Flags), s.FlagsText);
+    WriteValue(registry, StoredName(Stored::UpdateSite), s.UpdateSite);
+    WriteValue(registry, StoredName(Stored::NewVersionURL), s.NewVersionURL);
+    WriteValue(registry, StoredName(Stored::ContactEmail), s.ContactEmail);
+    WriteValue(registry, StoredName(Stored::Monitor), s.Monitor);
     SavePreferences(registry, s.Preferences);
     transaction.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "core/NewsSource.h"
 #include "core/Preferences.h"
+#include "core/StoredValues.h"
 #include "platform/ProgramName.h"
 
 #include <QByteArray>
@@ -51,9 +52,8 @@ void SaveOwnFeeds(const NewsSourceTable& table);
 // Whether a value name is one of the own feeds' values.
 bool IsOwnFeedValue(const QByteArray& name);
 
-// Which stored values are scrambled, and with what; for tools that read the store. The key is
-// never to be logged.
-bool IsScrambledValue(const QByteArray& name);
+// The key of the scrambled values (core/StoredValues.h says which), for tools that read the
+// store. It is never to be logged.
 QByteArray ScrambleKey();
 // A registry object on the settings key, with an empty KeyValue and the string type.
 cRegistry OpenSettingsKey();

@@ -8,10 +8,8 @@
 #include "news/HeadlineText.h"
 #include "news/Scraper.h"
 #include "platform/NestedLoop.h"
-#include "ticker/Ticker.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTime>
@@ -40,8 +38,8 @@ HeadlineWords WordsOf(const Settings& settings)
     return {watch, HeadlineWords::Parse(QString::fromUtf8(p.HideWords))};
 }
 
-frmGetNews::frmGetNews(Settings& settings, Ticker& ticker, QObject* parent)
-    : QObject(parent), settings_(settings), ticker_(ticker), news_(this), update_(this)
+frmGetNews::frmGetNews(Settings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), news_(this), update_(this)
 {
 }
 
@@ -212,25 +210,18 @@ void frmGetNews::show(const QString& caption, const QString& link)
     const HeadlineWords words = WordsOf(settings_);
     if (words.Hidden(caption))
         return;
-    if (settings_.MakeVisible) {
-        ticker_.StartText();
-        emit NewsArrived();
-    }
-    // The strip must not show the new item half placed.
-    ticker_.setUpdatesEnabled(false);
-    ticker_.setCaption(caption);
-    ticker_.setUpdatesEnabled(true);
-    ticker_.SetTag(link);
-    const QString source = DecodeText(settings_.Selected().Name);
-    ticker_.SetItemToolTip(HeadlineToolTip(
-        caption, source, QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)));
-    if (words.Watched(caption)) {
-        ticker_.MarkWatched();
-        if (settings_.Preferences.NotifyWatched) {
-            if (watched_.Count == 0)
-                watched_ = {caption, source, link, 0};
-            ++watched_.Count;
-        }
+    const FoundHeadline found{caption,
+                              DecodeText(settings_.Selected().Name),
+                              link,
+                              words.Watched(caption),
+                              QTime::currentTime(),
+                              settings_.MakeVisible};
+    QPointer<frmGetNews> self(this);
+    emit HeadlineFound(found);
+    if (self && found.Watched && settings_.Preferences.NotifyWatched) {
+        if (watched_.Count == 0)
+            watched_ = {found.Caption, found.Source, found.Link, 0};
+        ++watched_.Count;
     }
 }
 
@@ -291,13 +282,19 @@ void frmGetNews::Pass::Release()
 
 bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
 {
+    return CheckSymbols(settings_.Selected(), Symbol);
+}
+
+bool frmGetNews::CheckSymbols(const NewsSource& selected, const QByteArray& Symbol)
+{
+    // The source may live in settings that a news cycle meanwhile changes.
+    const NewsSource source = selected;
     Pass pass(*this);
     if (!IsOnline()) {
         pass.Release();
         return false;
     }
 
-    const NewsSource& source = settings_.Selected();
     const QByteArray& pattern = source.SymbolPageUrl;
     const qsizetype slot = pattern.indexOf("##");
     const QByteArray address =
@@ -316,14 +313,14 @@ bool frmGetNews::CheckSymbols(const QByteArray& Symbol)
         return false;
 
     PageText = response.Body;
-    if (IsFeedSource(settings_.Selected())) {
+    if (IsFeedSource(source)) {
         if (!isSuccess(response.Status))
             return false;
         const FeedReadResult feed = ReadFeed(PageText, QUrl(QString::fromLatin1(address)));
         if (!feed.wellFormed || feed.items.isEmpty())
             return false;
     }
-    const QByteArray invalid = settings_.Selected().InvalidSymbolText;
+    const QByteArray invalid = source.InvalidSymbolText;
     if (invalid.isEmpty())
         return true;
     return !PageText.toUpper().contains(invalid.toUpper());

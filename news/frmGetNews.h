@@ -9,10 +9,11 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTime>
 
+struct NewsSource;
 struct Settings;
 struct Delivery;
-class Ticker;
 
 // The watch and hide words the settings ask for: the preferences' lists, and the monitored
 // symbols as watch words while the preferences include them.
@@ -28,13 +29,25 @@ struct ByteTransferResult
     QByteArray Status;
 };
 
+// A headline a news cycle found and the hide words let through, as the strip is to take it.
+struct FoundHeadline
+{
+    QString Caption;
+    QString Source; // the source's name as shown
+    QString Link;
+    bool Watched = false;
+    QTime Arrived;
+    // The settings ask for the strip to start over and show for each new headline.
+    bool MakeVisible = false;
+};
+
 // The hidden retrieval form: every download of the program runs here, on two clients that never
 // overlap within one cycle (the busy flag StillExecuting turns nested cycles into no-ops).
 class frmGetNews : public QObject
 {
     Q_OBJECT
   public:
-    frmGetNews(Settings& settings, Ticker& ticker, QObject* parent = nullptr);
+    explicit frmGetNews(Settings& settings, QObject* parent = nullptr);
     ~frmGetNews() override;
 
     // Read by the application core, the update step and the settings dialog; written only by the
@@ -59,6 +72,8 @@ class frmGetNews : public QObject
     // Whether the selected source's symbol page knows Symbol. False when offline; for a feed
     // source also when the symbol's feed does not read as a feed or holds no items.
     bool CheckSymbols(const QByteArray& Symbol);
+    // The same against the given source, which need not be the selected one.
+    bool CheckSymbols(const NewsSource& source, const QByteArray& Symbol);
 
     // Why address is no feed the program can read (no download, a status other than 2xx, no RSS
     // or Atom), or an empty text when it is one. Downloads on InetUpdate with the proxy from the
@@ -107,10 +122,11 @@ class frmGetNews : public QObject
     void MessageRequested(const QString& text);
     // Markers no longer match the page: the news schedule must stop and the settings dialog open.
     void LayoutChanged();
-    // A headline is about to be delivered while MakeVisible is set: the ticker window must show.
-    void NewsArrived();
-    // Watched headlines were delivered in a cycle and the user asked to be told of them: once a
-    // cycle, with the first of them and how many more came with it.
+    // A news cycle found a headline, one signal each, in the order they are to reach the strip.
+    // Connect it directly: the strip must hold the item before the next one comes.
+    void HeadlineFound(const FoundHeadline& headline);
+    // Watched headlines were found in a cycle and the user asked to be told of them: once a
+    // cycle, after its last HeadlineFound, with the first of them and how many more came.
     void WatchedHeadline(const QString& headline, const QString& source, const QString& link,
                          int more);
     // A news page transfer ended: failure is empty when the page came, else what failed in one
@@ -129,7 +145,6 @@ class frmGetNews : public QObject
     void release();
 
     Settings& settings_;
-    Ticker& ticker_;
     HttpClient news_;
     HttpClient update_;
     bool unloaded_ = false;

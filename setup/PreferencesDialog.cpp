@@ -2,10 +2,6 @@
 
 #include "platform/ControlText.h"
 
-#include "ticker/Colors.h"
-#include "ticker/Ticker.h"
-#include "ticker/TickerPace.h"
-
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -29,10 +25,10 @@ void Describe(QWidget* control, const QString& name, const QString& description)
 }
 
 // A small square of the colour, for the colour buttons.
-QIcon Swatch(qint32 value)
+QIcon Swatch(const QColor& color)
 {
     QPixmap swatch(16, 16);
-    swatch.fill(ToQColor(value));
+    swatch.fill(color);
     QPainter(&swatch).drawRect(0, 0, 15, 15);
     return QIcon(swatch);
 }
@@ -68,12 +64,6 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     lblHideWords = new QLabel(tr("&Hide headlines with"), this);
     txtHideWords = new QLineEdit(this);
     lblHideWords->setBuddy(txtHideWords);
-    picPreview = new Ticker(this);
-    picPreview->setObjectName(QStringLiteral("picPreview"));
-    picPreview->setMinimumHeight(35);
-    for (const char* sample :
-         {QT_TR_NOOP("Preview: a headline as the strip shows it"), QT_TR_NOOP("Another headline")})
-        picPreview->setCaption(tr(sample));
     cmdClose = new QPushButton(tr("&Close"), this);
     cmdClose->setAutoDefault(false);
     cmdCancel = new QPushButton(tr("Cance&l"), this);
@@ -104,7 +94,6 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     Describe(cmdClose, tr("Close"),
              tr("Back to the settings; their Save keeps these preferences as well"));
     Describe(cmdCancel, tr("Cancel"), tr("Takes back the changes made since this window opened"));
-    Describe(picPreview, tr("Preview"), tr("The strip as these preferences show it"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(chkPauseOnHover, 0, 0, 1, 3);
@@ -124,7 +113,6 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(chkNotify, 7, 1, 1, 2);
     grid->addWidget(lblHideWords, 8, 0);
     grid->addWidget(txtHideWords, 8, 1, 1, 2);
-    grid->addWidget(picPreview, 9, 0, 1, 3);
     grid->addWidget(cmdCancel, 10, 1);
     grid->addWidget(cmdClose, 10, 2);
 
@@ -156,14 +144,25 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     });
 }
 
-void PreferencesDialog::Fill(const TickerPreferences& p, const StripLook& strip)
+void PreferencesDialog::SetPreview(std::unique_ptr<StripPreview> preview)
+{
+    preview_ = std::move(preview);
+    strip_ = preview_->Look();
+    QWidget& strip = preview_->Strip();
+    strip.setParent(this);
+    strip.setObjectName(QStringLiteral("picPreview"));
+    Describe(&strip, tr("Preview"), tr("The strip as these preferences show it"));
+    static_cast<QGridLayout*>(layout())->addWidget(&strip, 9, 0, 1, 3);
+    ShowPreview();
+}
+
+void PreferencesDialog::Fill(const TickerPreferences& p)
 {
     {
         const QSignalBlocker blocker(this);
         shown_ = p;
-        strip_ = strip;
         chkPauseOnHover->setChecked(p.PauseOnHover);
-        sldSpeed->setValue(qRound(TickerPace::Clamp(p.TickerSpeed) * kHalves));
+        sldSpeed->setValue(qRound(p.TickerSpeed * kHalves));
         chkFollowDesktop->setChecked(p.FollowDesktopColors);
         txtWatchWords->setText(QString::fromUtf8(p.WatchWords));
         chkWatchSymbols->setChecked(p.WatchSymbols);
@@ -171,7 +170,6 @@ void PreferencesDialog::Fill(const TickerPreferences& p, const StripLook& strip)
         txtHideWords->setText(QString::fromUtf8(p.HideWords));
     }
     opened_ = Preferences();
-    ShowChoices();
     ShowPreview();
 }
 
@@ -218,18 +216,15 @@ QFont PreferencesDialog::ShownFont() const
     return font;
 }
 
-qint32 PreferencesDialog::ShownColor(const QByteArray& chosen, qint32 fallback) const
+QColor PreferencesDialog::ShownColor(const QByteArray& chosen, const QColor& fallback) const
 {
     const QColor color = QColor::fromString(QLatin1String(chosen));
-    return color.isValid() ? FromQColor(color) : fallback;
+    return color.isValid() ? color : fallback;
 }
 
 double PreferencesDialog::PixelsPerSecond() const
 {
-    // The timer's period is Interval + 1 milliseconds.
-    const TickerPace pace =
-        TickerPace::For(double(sldSpeed->value()) / kHalves, strip_.StoredInterval);
-    return pace.Speed * 1000.0 / (double(pace.Interval) + 1);
+    return preview_ ? preview_->PixelsPerSecond(double(sldSpeed->value()) / kHalves) : 0;
 }
 
 // The font button names the font, each colour button shows its colour; the colour buttons wait
@@ -254,37 +249,17 @@ void PreferencesDialog::ShowChoices()
 void PreferencesDialog::ShowPreview()
 {
     ShowChoices();
+    if (!preview_)
+        return;
     lblSpeedValue->setText(tr("%1 pixels a second").arg(qRound(PixelsPerSecond())));
-    const TickerPace pace =
-        TickerPace::For(double(sldSpeed->value()) / kHalves, strip_.StoredInterval);
-    picPreview->setPauseOnHover(chkPauseOnHover->isChecked());
-    picPreview->setSpeed(pace.Speed);
-    if (pace.Interval != picPreview->Interval()) {
-        picPreview->setInterval(pace.Interval);
-        // The timer takes its period when it starts.
-        if (picPreview->Moving()) {
-            picPreview->StopText();
-            picPreview->StartText();
-        }
-    }
-    if (ShownFont() != picPreview->Font())
-        picPreview->RefontItems(ShownFont());
-    const QPalette desktop = palette();
-    const bool follow = chkFollowDesktop->isChecked();
-    picPreview->Recolor(follow ? FromQColor(desktop.color(QPalette::WindowText))
-                               : ShownColor(shown_.TextColor, strip_.Text),
-                        follow ? FromQColor(desktop.color(QPalette::Highlight))
-                               : ShownColor(shown_.NewColor, strip_.New),
-                        follow ? FromQColor(desktop.color(QPalette::Window))
-                               : ShownColor(shown_.BackgroundColor, strip_.Back));
-    picPreview->setWatchColor(ShownColor(shown_.WatchColor, strip_.Watch));
+    preview_->Show(Preferences());
 }
 
 void PreferencesDialog::Cancel()
 {
     if (Preferences() != opened_) {
         const TickerPreferences opened = opened_;
-        Fill(opened, strip_);
+        Fill(opened);
         emit Changed();
     }
     reject();
@@ -294,12 +269,14 @@ void PreferencesDialog::Cancel()
 void PreferencesDialog::showEvent(QShowEvent* event)
 {
     opened_ = Preferences();
-    picPreview->StartText();
+    if (preview_)
+        preview_->SetMoving(true);
     QDialog::showEvent(event);
 }
 
 void PreferencesDialog::hideEvent(QHideEvent* event)
 {
-    picPreview->StopText();
+    if (preview_)
+        preview_->SetMoving(false);
     QDialog::hideEvent(event);
 }

@@ -2,23 +2,38 @@
 
 #include "core/Settings.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QFont>
 
+#include <memory>
+
 class QCheckBox;
-class Ticker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 
-// What the strip shows where the preferences choose nothing: its font, colours (the system's
-// 32-bit values) and the interval its pace starts from.
+// What the strip shows where the preferences choose nothing.
 struct StripLook
 {
     QFont Font;
-    qint32 Text = 0, New = 0, Back = 0, Watch = 0;
-    qint32 StoredInterval = 15;
+    QColor Text, New, Back, Watch;
+};
+
+// The strip's side of the page, which the program hands it: the strip's own look and a preview
+// strip that shows a set of preferences at once.
+class StripPreview
+{
+  public:
+    virtual ~StripPreview() = default;
+    virtual StripLook Look() const = 0;
+    // The preview strip, placed in the page.
+    virtual QWidget& Strip() = 0;
+    virtual void Show(const TickerPreferences& preferences) = 0;
+    // The preview moves only while the page can be seen.
+    virtual void SetMoving(bool moving) = 0;
+    virtual double PixelsPerSecond(double pixelsPerTick) const = 0;
 };
 
 // The settings dialog's page for the program's comforts: pause on hover, speed, the strip's
@@ -32,7 +47,9 @@ class PreferencesDialog : public QDialog
   public:
     explicit PreferencesDialog(QWidget* parent = nullptr);
 
-    void Fill(const TickerPreferences& preferences, const StripLook& strip);
+    // Places the preview strip in the page; without one it shows none.
+    void SetPreview(std::unique_ptr<StripPreview> preview);
+    void Fill(const TickerPreferences& preferences);
     TickerPreferences Preferences() const;
     // The speed in pixels a second that the slider's position gives.
     double PixelsPerSecond() const;
@@ -53,7 +70,6 @@ class PreferencesDialog : public QDialog
     QCheckBox* chkNotify;
     QLabel* lblHideWords;
     QLineEdit* txtHideWords;
-    Ticker* picPreview;
     QPushButton* cmdClose;
     QPushButton* cmdCancel;
 
@@ -70,10 +86,11 @@ class PreferencesDialog : public QDialog
     void ShowChoices();
     void ShowPreview();
     QFont ShownFont() const;
-    qint32 ShownColor(const QByteArray& chosen, qint32 fallback) const;
+    QColor ShownColor(const QByteArray& chosen, const QColor& fallback) const;
     void Cancel();
 
     TickerPreferences shown_;
+    std::unique_ptr<StripPreview> preview_;
     StripLook strip_;
     // The preferences as they were when the page was opened, for Cancel.
     TickerPreferences opened_;

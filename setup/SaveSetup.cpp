@@ -47,34 +47,37 @@ QList<int> SlotsOf(const Settings& settings, const QByteArray& id)
     return found;
 }
 
-// Every entered symbol is checked before any is copied, against the source the user chose, so
-// a refused symbol leaves the stored symbols and the selection as they were.
-std::optional<SaveRefusal> ApplySymbols(Settings& settings, const SetupEntries& entries,
+// Every entered symbol is checked against the source the user chose before anything changes.
+// The checks wait for downloads with events running, so they come before the settings are copied:
+// nothing a news cycle changes meanwhile is lost.
+std::optional<SaveRefusal> CheckSymbols(const Settings& settings, const SetupEntries& entries,
                                         const SaveServices& services, bool& anySymbol)
 {
     const QList<int> chosen = SlotsOf(settings, entries.SourceId);
     if (chosen.isEmpty())
         return std::nullopt;
-    const qint16 previous = settings.SelectedSource;
-    settings.SelectedSource = static_cast<qint16>(chosen.first());
+    const NewsSource source = *settings.At(chosen.first());
     for (int j = 0; j < int(entries.Symbols.size()); ++j) {
         const QByteArray& symbol = entries.Symbols[j];
         if (symbol.isEmpty())
             continue;
         anySymbol = true;
-        if (!services.CheckSymbol(symbol)) {
-            settings.SelectedSource = previous;
+        if (!services.CheckSymbol(source, symbol)) {
             return SaveRefusal{QCoreApplication::translate("SaveSetup", "Symbol %1 is invalid")
                                    .arg(QString::fromLatin1(symbol)),
                                SetupField::Symbol, j};
         }
     }
-    for (int slot : chosen) {
+    return std::nullopt;
+}
+
+void CopySymbols(Settings& settings, const SetupEntries& entries)
+{
+    for (int slot : SlotsOf(settings, entries.SourceId)) {
         NewsSource& source = *settings.At(slot);
         source.Symbols = QList<QByteArray>(entries.Symbols.begin(), entries.Symbols.end());
         settings.SelectedSource = static_cast<qint16>(slot);
     }
-    return std::nullopt;
 }
 
 QByteArray PortText(const QByteArray& box)
@@ -85,7 +88,7 @@ QByteArray PortText(const QByteArray& box)
 
 } // namespace
 
-std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
+std::optional<SaveRefusal> SaveSetup(Settings& current, SetupEntries& entries,
                                      const SaveServices& services)
 {
     if (auto refusal = CheckBoxes(entries))
@@ -93,24 +96,26 @@ std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
 
     bool anySymbol = false;
     if (entries.SymbolsChanged) {
-        if (auto refusal = ApplySymbols(settings, entries, services, anySymbol))
+        if (auto refusal = CheckSymbols(current, entries, services, anySymbol))
             return refusal;
-        services.RestartNews(std::nullopt);
+    }
+
+    Settings settings = current;
+    QList<std::optional<qint16>> restarts;
+    if (entries.SymbolsChanged) {
+        CopySymbols(settings, entries);
+        restarts.append(std::nullopt);
     }
 
     const auto cache = static_cast<qint16>(BoxNumber(entries.NewsCacheSize));
     if (entries.SourceId != settings.SelectedSourceId || cache != settings.NewsCacheSize) {
-        services.RestartNews(cache);
+        restarts.append(cache);
         settings.SelectedSourceId = entries.SourceId;
         // The news cycle reads the selected slot, so it must follow the chosen source.
         if (const QList<int> chosen = SlotsOf(settings, entries.SourceId); !chosen.isEmpty())
             settings.SelectedSource = static_cast<qint16>(chosen.first());
     }
 
-    if (!anySymbol)
-        entries.MonitorAll = true;
-
-    services.SetRunAtStartup(entries.RunAtStartup);
     settings.RunAtStartup = entries.RunAtStartup;
 
     settings.NewsCacheSize = cache;
@@ -123,7 +128,15 @@ std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
     settings.MakeVisible = entries.MakeVisible;
     settings.Preferences = entries.Preferences;
     settings.Monitor = entries.Monitor;
+    if (!anySymbol)
+        settings.MonitorAll = true;
 
     services.SaveSettings(settings);
+    current = std::move(settings);
+    if (!anySymbol)
+        entries.MonitorAll = true;
+    for (const std::optional<qint16>& restart : std::as_const(restarts))
+        services.RestartNews(restart);
+    services.SetRunAtStartup(entries.RunAtStartup);
     return std::nullopt;
 }

@@ -41,15 +41,17 @@ struct SaveRefusal
 // What a save reaches outside the settings set.
 struct SaveServices
 {
-    // Whether the selected source's symbol page knows a symbol.
-    std::function<bool(const QByteArray& symbol)> CheckSymbol;
+    // Whether the source's symbol page knows a symbol.
+    std::function<bool(const NewsSource& source, const QByteArray& symbol)> CheckSymbol;
     // Empty the ticker, resized first when a cache size is given, and ask for a news cycle now.
     std::function<void(std::optional<qint16> cache)> RestartNews;
     std::function<void(bool on)> SetRunAtStartup;
     std::function<void(Settings&)> SaveSettings;
 };
 
-// Checks the entries, applies them to the settings and stores them. A refusal changes nothing.
-// With no symbol entered, the entries' mode turns to all news, as the dialog must then show.
+// Checks the entries, applies them to a copy of the settings and stores that; only once the store
+// holds it do the settings take it, the news restart and the start entry follow. A refusal, or a
+// store that fails (its error is thrown on), changes nothing. With no symbol entered, the
+// entries' mode turns to all news, as the dialog must then show.
 std::optional<SaveRefusal> SaveSetup(Settings& settings, SetupEntries& entries,
                                      const SaveServices& services);

@@ -7,15 +7,12 @@
 #include "core/TextDecoding.h"
 #include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
-#include "news/frmGetNews.h"
 #include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/NestedLoop.h"
 #include "setup/PreferencesDialog.h"
 #include "setup/SetupAccessibility.h"
 #include "setup/frmAddFeed.h"
-#include "ticker/Ticker.h"
-#include "ticker/TickerPace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,12 +33,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr int symbolLength = 5;
-constexpr int newsRestartInterval = 1000; // ms: a cycle with the new settings follows at once
 constexpr char tagProperty[] = "Tag";
 
 // The control's name as the dialog's code and its tests know it.
@@ -80,21 +74,10 @@ QString Shown(const QByteArray& name)
     return DecodeText(name);
 }
 
-// What the strip shows now, where the preferences fall back on it. Its pace is that of the
-// saved speed; a half-pixel speed doubled the interval it started from.
-StripLook StripLookOf(const Ticker& ticker, const TickerPreferences& saved)
-{
-    const double speed = TickerPace::Clamp(saved.TickerSpeed);
-    const qint32 interval = ticker.Interval();
-    return {ticker.Font(),         ticker.ForeColor(),
-            ticker.ForeNewColor(), ticker.BackColor(),
-            ticker.WatchColor(),   speed == std::floor(speed) ? interval : (interval - 1) / 2};
-}
-
 } // namespace
 
-frmSetup::frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent)
-    : QDialog(parent), settings_(settings), getNews_(getNews), ticker_(ticker)
+frmSetup::frmSetup(Settings& settings, SetupRequests requests, QWidget* parent)
+    : QDialog(parent), settings_(settings), requests_(std::move(requests))
 {
     setWindowTitle(tr("%1 Setttings").arg(QCoreApplication::applicationName()));
     setModal(false);
@@ -116,6 +99,8 @@ void frmSetup::buildControls()
     buildTickerFrame();
     buildProxyFrame();
     frmPreferences = new PreferencesDialog(this);
+    if (requests_.Preview)
+        frmPreferences->SetPreview(requests_.Preview());
     connect(frmPreferences, &PreferencesDialog::Changed, this, [this] { Changed = true; });
     // Its own window: the settings dialog keeps its layout and its order of keys.
     cmdPreferences = new QPushButton(tr("Ticker &preferences..."), this);
@@ -399,7 +384,7 @@ void frmSetup::FillDialog()
     FillMonitors();
     txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
     txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
-    frmPreferences->Fill(settings_.Preferences, StripLookOf(ticker_, settings_.Preferences));
+    frmPreferences->Fill(settings_.Preferences);
 
     NestedLoop::ProcessEvents();
     Changed = false;
@@ -462,16 +447,6 @@ SetupEntries frmSetup::entries() const
     return e;
 }
 
-void frmSetup::restartNews(std::optional<qint16> cache)
-{
-    if (cache)
-        ticker_.setCache(*cache);
-    ticker_.ResetText();
-    ticker_.setCaption(tr("Downloading from internet"));
-    getNews_.LastNews.clear();
-    emit NewsTimerRestart(newsRestartInterval);
-}
-
 QMessageBox::StandardButton frmSetup::ask(const QString& text, QMessageBox::StandardButtons buttons)
 {
     return ShowMessageBox(
@@ -482,8 +457,8 @@ void frmSetup::cmdSave_Click()
 {
     SetupEntries e = entries();
     const SaveServices services{
-        [this](const QByteArray& symbol) { return getNews_.CheckSymbols(symbol); },
-        [this](std::optional<qint16> cache) { restartNews(cache); },
+        requests_.CheckSymbol,
+        [this](std::optional<qint16> cache) { emit NewsRestartRequested(cache); },
         [](bool on) { SetRunAtStartup(on); },
         [](Settings& settings) { SaveSettings(settings); },
     };
@@ -624,7 +599,7 @@ QString frmSetup::addFeedProblem(const FeedEntry& entry)
         if (feed.PageUrl == entry.Address)
             return tr("This feed is in the list already as %1").arg(Shown(feed.Name));
     }
-    return getNews_.CheckFeed(entry.Address);
+    return requests_.CheckFeed(entry.Address);
 }
 
 void frmSetup::cmdAddFeed_Click()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
+#include "setup/PreferencesDialog.h"
 #include "setup/SaveSetup.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QMessageBox>
 
@@ -20,8 +22,17 @@ class QRadioButton;
 class QVBoxLayout;
 class PreferencesDialog;
 struct Settings;
-class frmGetNews;
-class Ticker;
+
+// What the settings dialog asks of the rest of the program.
+struct SetupRequests
+{
+    // Whether the source's symbol page knows a symbol.
+    std::function<bool(const NewsSource& source, const QByteArray& symbol)> CheckSymbol;
+    // Why an address is no feed the program can read, or an empty text when it is one.
+    std::function<QString(const QByteArray& address)> CheckFeed;
+    // The strip's look and a preview strip for the preferences page.
+    std::function<std::unique_ptr<StripPreview>()> Preview;
+};
 
 // The settings dialog: edits the settings set and the chosen source's symbols, checks them and
 // saves them. Non-modal; showing it after it was closed fills it again.
@@ -30,7 +41,7 @@ class frmSetup : public QDialog
     Q_OBJECT
 
   public:
-    frmSetup(Settings& settings, frmGetNews& getNews, Ticker& ticker, QWidget* parent = nullptr);
+    frmSetup(Settings& settings, SetupRequests requests, QWidget* parent = nullptr);
     ~frmSetup() override;
 
     // Dialog state.
@@ -96,8 +107,9 @@ class frmSetup : public QDialog
     void reject() override;
 
   signals:
-    // The news timer must fire after this interval: the source, symbols or store size changed.
-    void NewsTimerRestart(int interval);
+    // A save changed the source, its symbols or the store size: the strip must start over
+    // (resized first when a cache size is given) and a news cycle follow at once.
+    void NewsRestartRequested(std::optional<qint16> cache);
     // The settings were saved; the strip follows the monitor chosen now.
     void Saved();
 
@@ -127,12 +139,10 @@ class frmSetup : public QDialog
     QString chooseFile(bool save);
     QRadioButton* addSourceOption();
     SetupEntries entries() const;
-    void restartNews(std::optional<qint16> cache);
     QMessageBox::StandardButton ask(const QString& text, QMessageBox::StandardButtons buttons);
 
     Settings& settings_;
-    frmGetNews& getNews_;
-    Ticker& ticker_;
+    SetupRequests requests_;
     QVBoxLayout* sourceLayout_ = nullptr;
     bool filled_ = false;
 };

@@ -12,7 +12,6 @@
 #include "shell/StripKeys.h"
 #include "ticker/Colors.h"
 #include "ticker/Ticker.h"
-#include "ticker/TickerPace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,10 +55,10 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         ShowError(QString(), &error);
     }
     ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
-    storedColors_ = {ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
-                     ticker1_->ForeNewColor()};
-    storedFont_ = ticker1_->Font();
-    storedInterval_ = ticker1_->Interval();
+    stored_ = {{ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
+                ticker1_->ForeNewColor()},
+               ticker1_->Font(),
+               ticker1_->Interval()};
     ticker1_->setAccessibleName(tr("%1 news ticker").arg(QLatin1String(kProgramName)));
     ticker1_->installEventFilter(this);
     ApplyPreferences();
@@ -348,28 +347,8 @@ void frmTicker::paintEvent(QPaintEvent* event)
 
 void frmTicker::ApplyPreferences()
 {
-    const TickerPreferences& p = settings_.Preferences;
-    ticker1_->setPauseOnHover(p.PauseOnHover);
-    const TickerPace pace = TickerPace::For(p.TickerSpeed, storedInterval_);
-    ticker1_->setSpeed(pace.Speed);
-    if (pace.Interval != ticker1_->Interval()) {
-        ticker1_->setInterval(pace.Interval);
-        // The timer takes its period when it starts.
-        if (ticker1_->Moving()) {
-            ticker1_->StopText();
-            try {
-                ticker1_->StartText();
-            } catch (const ProgramError& error) {
-                ShowError(QString(), &error);
-            }
-        }
-    }
-    QFont font;
-    if (p.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(p.TickerFont)))
-        font = storedFont_;
-    if (font != ticker1_->Font())
-        ticker1_->RefontItems(font);
-    ApplyColors();
+    ApplyStripLook(*ticker1_, settings_.Preferences, stored_, palette());
+    update();
     // A taller font makes a taller strip, and a docked one reserves the taller band.
     if (testAttribute(Qt::WA_WState_Created) && height() != StripHeight()) {
         resize(width(), StripHeight());
@@ -385,9 +364,7 @@ int frmTicker::StripHeight() const
 
 void frmTicker::ApplyColors()
 {
-    const StripColors colors = ChosenColors(settings_.Preferences, palette(), storedColors_);
-    ticker1_->Recolor(colors.Text, colors.New, colors.Back);
-    ticker1_->setWatchColor(colors.Watch);
+    ApplyStripColors(*ticker1_, settings_.Preferences, stored_, palette());
     update();
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/DesktopDock.h"
 #include "platform/KeyboardLoan.h"
-#include "shell/StripColors.h"
+#include "shell/StripLook.h"
 
 #include <QFont>
 #include <QPoint>
@@ -53,6 +53,8 @@ class frmTicker : public QWidget
     // Gives the strip the preferences of the settings (pause, pace, font, colours) at once; the
     // control's stored properties stay as they are.
     void ApplyPreferences();
+    // The control's stored look and pace, which the preferences fall back to.
+    const StoredLook& Stored() const { return stored_; }
     // Where the keyboard opens the popup menu: the middle of the strip's inner edge.
     QPoint MenuPosition() const;
 
@@ -109,8 +111,5 @@ class frmTicker : public QWidget
     // The last release ended a drag; cleared once its events are handled.
     bool dragged_ = false;
     QPoint dragStart_;
-    // The control's stored look and pace, which the preferences fall back to.
-    StripColors storedColors_;
-    QFont storedFont_;
-    qint32 storedInterval_ = 1;
+    StoredLook stored_;
 };

@@ -1,8 +1,6 @@
 #include "tools/SettingsText.h"
 
-#include "core/Preferences.h"
-
-#include <QRegularExpression>
+#include "core/StoredValues.h"
 
 #include <cctype>
 
@@ -115,29 +113,5 @@ QString SettingValueProblem(const QByteArray& name, const QByteArray& value)
     if (name.isEmpty() || name.trimmed() != name || name.contains('=') || name.contains('\n') ||
         name.contains('\r') || name.contains('\\'))
         return QStringLiteral("\"%1\" is no value name").arg(QString::fromLatin1(name));
-    if (name.compare("Flags", Qt::CaseInsensitive) == 0 && value.size() != 50)
-        return QStringLiteral("Flags holds exactly 50 characters");
-    if (name.compare("UseProxy", Qt::CaseInsensitive) == 0 && value != "True" && value != "False")
-        return QStringLiteral("UseProxy is True or False");
-    if (const QString problem = PreferenceValueProblem(name, value); !problem.isEmpty())
-        return problem;
-    if (name.compare("ProxyPort", Qt::CaseInsensitive) == 0 && !value.isEmpty()) {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
-        if (!digits.match(QString::fromLatin1(value)).hasMatch() || value.toInt() > 65535)
-            return QStringLiteral("ProxyPort is a port number up to 65535");
-    }
-    static const QRegularExpression site(QStringLiteral("^site[0-9]+$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ownFeed(QStringLiteral("^ownfeed[0-9]+$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if ((site.match(QString::fromLatin1(name)).hasMatch() ||
-         ownFeed.match(QString::fromLatin1(name)).hasMatch()) &&
-        value.count("@@") < 9)
-        return QStringLiteral("a news source record has nine fields, each ended by @@");
-    if (name.compare("OwnFeedCount", Qt::CaseInsensitive) == 0) {
-        static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
-        if (!count.match(QString::fromLatin1(value)).hasMatch())
-            return QStringLiteral("OwnFeedCount is a number from 0 to 99");
-    }
-    return {};
+    return StoredValueProblem(name, value);
 }

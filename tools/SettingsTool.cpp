@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -34,7 +33,7 @@ QList<QByteArray> StoredNames()
 }
 
 // The store compares names without regard to case; this gives the name as it is stored.
-std::optional<QByteArray> StoredName(const QByteArray& name)
+std::optional<QByteArray> NameAsStored(const QByteArray& name)
 {
     for (const QByteArray& stored : StoredNames()) {
         if (stored.compare(name, Qt::CaseInsensitive) == 0)
@@ -61,23 +60,6 @@ QByteArray ReadPlain(const QByteArray& name)
 void WritePlain(const QByteArray& name, const QByteArray& value)
 {
     ValueRegistry(name).setValue(value);
-}
-
-// The values the program reads; anything else written would be a stray value it never sees.
-bool ReadByProgram(const QByteArray& name)
-{
-    static const QRegularExpression site(QStringLiteral("^site[1-9][0-9]?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    for (const char* known : {"Version", "UseProxy", "ProxyAddress", "ProxyPort", "Flags",
-                              "UpdateSite", "NewVersionURL", "ContactEmail", "Monitor"}) {
-        if (name.compare(known, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    for (const QByteArray& known : PreferenceValueNames()) {
-        if (name.compare(known, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return site.match(QString::fromLatin1(name)).hasMatch() || IsOwnFeedValue(name);
 }
 
 QList<NamedValue> AllValues()
@@ -168,7 +150,7 @@ class Tool
 
     int Get(const QByteArray& name)
     {
-        const auto stored = StoredName(name);
+        const auto stored = NameAsStored(name);
         if (!stored)
             return Fail("no value " + name);
         out_ += ReadPlain(*stored) + '\n';
@@ -183,14 +165,14 @@ class Tool
                         "start options are packed in Flags), nothing was written");
         if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
             return Fail(problem.toUtf8() + ", nothing was written");
-        WritePlain(StoredName(name).value_or(name), value);
+        WritePlain(NameAsStored(name).value_or(name), value);
         WarnBeforeFirstRun(name);
         return Done;
     }
 
     int Delete(const QByteArray& name)
     {
-        const auto stored = StoredName(name);
+        const auto stored = NameAsStored(name);
         if (!stored)
             return Fail("no value " + name);
         cRegistry registry = OpenSettingsKey();
@@ -230,7 +212,7 @@ class Tool
             return Fail(file + ": " + error.toUtf8() + ", nothing was written");
         StoreTransaction transaction;
         for (const auto& [name, value] : *values)
-            WritePlain(StoredName(name).value_or(name), value);
+            WritePlain(NameAsStored(name).value_or(name), value);
         transaction.Commit();
         return Done;
     }
@@ -270,7 +252,7 @@ class Tool
     // apart from the values that are stored already.
     int Init(const QByteArray& code)
     {
-        if (StoredName("Flags")) {
+        if (NameAsStored(StoredName(Stored::Flags))) {
             out_ += "settings exist already; nothing was written\n";
             return Done;
         }
@@ -280,12 +262,12 @@ class Tool
         SetDefaultSettings(settings);
         PackFlags(settings);
         StoreTransaction transaction;
-        WritePlain("Flags", settings.FlagsText);
-        const NamedValue defaults[] = {{"UpdateSite", settings.UpdateSite},
-                                       {"NewVersionURL", settings.NewVersionURL},
-                                       {"ContactEmail", settings.ContactEmail}};
+        WritePlain(StoredName(Stored::Flags), settings.FlagsText);
+        const NamedValue defaults[] = {{StoredName(Stored::UpdateSite), settings.UpdateSite},
+                                       {StoredName(Stored::NewVersionURL), settings.NewVersionURL},
+                                       {StoredName(Stored::ContactEmail), settings.ContactEmail}};
         for (const auto& [name, value] : defaults) {
-            if (!StoredName(name))
+            if (!NameAsStored(name))
                 WritePlain(name, value);
         }
         transaction.Commit();
@@ -294,8 +276,10 @@ class Tool
 
     void WarnBeforeFirstRun(const QByteArray& name)
     {
-        for (const char* replaced : {"UpdateSite", "NewVersionURL", "ContactEmail"}) {
-            if (name.compare(replaced, Qt::CaseInsensitive) == 0 && !StoredName("Flags")) {
+        for (const Stored replaced :
+             {Stored::UpdateSite, Stored::NewVersionURL, Stored::ContactEmail}) {
+            if (name.compare(StoredName(replaced), Qt::CaseInsensitive) == 0 &&
+                !NameAsStored(StoredName(Stored::Flags))) {
                 err_ += "zarvane-settings: no settings are stored yet, so the program's first "
                         "start puts its "
                         "default over " +

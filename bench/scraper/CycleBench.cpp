@@ -1,6 +1,7 @@
 // One whole news cycle against a local server: from the timer's tick (ProcessWeb) to the last
 // headline handed to the ticker, on a 200 KB listing page or feed whose items are all new.
 
+#include "app/StripDelivery.h"
 #include "news/frmGetNews.h"
 
 #include "common/TestHttpServer.h"
@@ -77,7 +78,9 @@ void BM_NewsCycle(benchmark::State& state)
 
     Ticker ticker;
     ticker.setCache(qint16(items + 1));
-    frmGetNews form(settings, ticker);
+    frmGetNews form(settings);
+    QObject::connect(&form, &frmGetNews::HeadlineFound,
+                     [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
     QElapsedTimer clock;
     qint64 lastCaption = 0;
     int captions = 0;

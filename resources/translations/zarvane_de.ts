@@ -393,14 +393,6 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
         <translation>&amp;Schrift: die eigene der Laufschrift</translation>
     </message>
     <message>
-        <source>Preview: a headline as the strip shows it</source>
-        <translation>Vorschau: eine Meldung, wie die Laufschrift sie zeigt</translation>
-    </message>
-    <message>
-        <source>Another headline</source>
-        <translation>Eine weitere Meldung</translation>
-    </message>
-    <message>
         <source>Cance&amp;l</source>
         <translation>Abb&amp;rechen</translation>
     </message>
@@ -423,6 +415,17 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
     <message>
         <source>%1 pixels a second</source>
         <translation>%1 Pixel pro Sekunde</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewStrip</name>
+    <message>
+        <source>Preview: a headline as the strip shows it</source>
+        <translation>Vorschau: eine Meldung, wie die Laufschrift sie zeigt</translation>
+    </message>
+    <message>
+        <source>Another headline</source>
+        <translation>Eine weitere Meldung</translation>
     </message>
 </context>
 <context>
@@ -686,10 +689,6 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Downloading from internet</source>
-        <translation>Wird aus dem Internet geladen</translation>
     </message>
     <message>
         <source>The settings could not be saved.</source>

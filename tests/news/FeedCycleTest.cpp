@@ -1,5 +1,7 @@
 #include "news/frmGetNews.h"
 
+#include "app/StripDelivery.h"
+
 #include "common/SampleSource.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
@@ -108,7 +110,10 @@ class FeedCycleTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
-    frmGetNews form{settings, ticker};
+    frmGetNews form{settings};
+    const QMetaObject::Connection delivered_ =
+        QObject::connect(&form, &frmGetNews::HeadlineFound,
+                         [this](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
 };
 
 } // namespace

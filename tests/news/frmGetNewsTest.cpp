@@ -1,5 +1,7 @@
 #include "news/frmGetNews.h"
 
+#include "app/StripDelivery.h"
+
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "common/Tinyproxy.h"
@@ -165,8 +167,13 @@ class frmGetNewsTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
-    frmGetNews form{settings, ticker};
-    // As the program shows them: the form only asks.
+    frmGetNews form{settings};
+    // As the program shows them: the form only tells.
+    int shows = 0;
+    const QMetaObject::Connection delivered_ =
+        QObject::connect(&form, &frmGetNews::HeadlineFound, [this](const FoundHeadline& h) {
+            ShowHeadline(ticker, h, [this] { ++shows; });
+        });
     const QMetaObject::Connection shown_ =
         QObject::connect(&form, &frmGetNews::MessageRequested,
                          [](const QString& text) { ShowMessage(QMessageBox::NoIcon, text); });
@@ -349,16 +356,14 @@ TEST_F(frmGetNewsTest, CorruptMarkersIsReported)
 
 TEST_F(frmGetNewsTest, MakeVisibleShowsTheTickerForEachHeadline)
 {
-    int arrived = 0;
-    QObject::connect(&form, &frmGetNews::NewsArrived, [&arrived] { ++arrived; });
     setPage(listPage({"Alpha", "Bravo"}));
     form.ProcessWeb();
-    EXPECT_EQ(arrived, 0);
+    EXPECT_EQ(shows, 0);
 
     settings.MakeVisible = true;
     form.LastNews.clear();
     form.ProcessWeb();
-    EXPECT_EQ(arrived, 2);
+    EXPECT_EQ(shows, 2);
     EXPECT_TRUE(ticker.Moving());
 }
 

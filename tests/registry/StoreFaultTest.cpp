@@ -1,4 +1,5 @@
 #include "TextValue.h"
+#include "common/ScratchMount.h"
 #include "common/TempConfig.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
@@ -174,49 +175,6 @@ TEST(StoreFaultTest, FailedOpensLeaveNoDescriptorOpen)
         EXPECT_TRUE(Refusal(path).contains("newer version"));
     EXPECT_EQ(openDescriptors(), before);
 }
-
-// A small tmpfs of the test's own under a fresh folder, which holds the user's configuration;
-// read-only and full are states of this file system that the superuser cannot write past.
-class ScratchMount : public ::testing::Test
-{
-  public:
-    void SetUp() override
-    {
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
-                          "size=256k,mode=0700"),
-                  0)
-            << "cannot mount a tmpfs: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
-    }
-
-    void MakeReadOnly()
-    {
-        ASSERT_EQ(::mount(nullptr, QFile::encodeName(dir.path()).constData(), nullptr,
-                          MS_REMOUNT | MS_RDONLY, nullptr),
-                  0)
-            << std::strerror(errno);
-    }
-
-    void Fill()
-    {
-        QFile filler(dir.path() + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
-
-    void Free() { ASSERT_TRUE(QFile::remove(dir.path() + "/filler")); }
-
-  protected:
-    QTemporaryDir dir;
-    bool mounted = false;
-};
 
 TEST_F(ScratchMount, ReadOnlyOrFullAtStartIsNamedAsSuch)
 {

@@ -1,7 +1,9 @@
 #include "setup/SaveSetup.h"
 
 #include "common/SampleSource.h"
+#include "common/ScratchMount.h"
 #include "core/Settings.h"
+#include "platform/ProgramError.h"
 
 #include <QStringList>
 
@@ -34,8 +36,8 @@ class SaveSetupTest : public ::testing::Test
         entries.MonitorAll = false;
         entries.RunAtStartup = true;
 
-        services.CheckSymbol = [this](const QByteArray& symbol) {
-            log << "check " + symbol + " at " + settings.Selected().Id;
+        services.CheckSymbol = [this](const NewsSource& source, const QByteArray& symbol) {
+            log << "check " + symbol + " at " + source.Id;
             return !symbol.startsWith("BAD");
         };
         services.RestartNews = [this](std::optional<qint16> cache) {
@@ -178,8 +180,8 @@ TEST_F(SaveSetupTest, SymbolsAreCheckedAgainstTheChosenSourceAndCopiedToIt)
 
     ASSERT_FALSE(save());
 
-    EXPECT_EQ(log, (QStringList{"check MSFT at 03", "check ORCL at 03", "restart",
-                                "restart cache 10", "startup 1", "save"}));
+    EXPECT_EQ(log, (QStringList{"check MSFT at 03", "check ORCL at 03", "save", "restart",
+                                "restart cache 10", "startup 1"}));
     EXPECT_EQ(settings.NewsSources[3].Symbols,
               (QList<QByteArray>{"MSFT", "", "ORCL", "", "", "", "", "", "", ""}));
     EXPECT_EQ(settings.NewsSources[1].Symbols.value(0), "IBM");
@@ -192,7 +194,7 @@ TEST_F(SaveSetupTest, ChangedCacheAloneRestartsTheNewsWithTheNewSize)
 {
     entries.NewsCacheSize = "25";
     ASSERT_FALSE(save());
-    EXPECT_EQ(log, (QStringList{"restart cache 25", "startup 1", "save"}));
+    EXPECT_EQ(log, (QStringList{"save", "restart cache 25", "startup 1"}));
     EXPECT_EQ(settings.NewsCacheSize, 25);
 }
 
@@ -200,7 +202,7 @@ TEST_F(SaveSetupTest, ChangedSourceAloneMovesTheSelection)
 {
     entries.SourceId = "02";
     ASSERT_FALSE(save());
-    EXPECT_EQ(log, (QStringList{"restart cache 10", "startup 1", "save"}));
+    EXPECT_EQ(log, (QStringList{"save", "restart cache 10", "startup 1"}));
     EXPECT_EQ(settings.SelectedSourceId, "02");
     EXPECT_EQ(settings.SelectedSource, 2);
 }
@@ -210,7 +212,7 @@ TEST_F(SaveSetupTest, UnchangedSourceSymbolsAndCacheLeaveTheNewsAlone)
     entries.MonitorTime = "7";
     entries.RunAtStartup = false;
     ASSERT_FALSE(save());
-    EXPECT_EQ(log, (QStringList{"startup 0", "save"}));
+    EXPECT_EQ(log, (QStringList{"save", "startup 0"}));
     EXPECT_EQ(settings.MonitorMinutes, 7);
     EXPECT_FALSE(settings.RunAtStartup);
 }
@@ -259,6 +261,60 @@ TEST_F(SaveSetupTest, StoresEveryEntry)
     EXPECT_EQ(settings.ProxyPort, "3128");
     EXPECT_FALSE(settings.MakeVisible);
     EXPECT_EQ(settings.Monitor, "DP-2");
+}
+
+// The store refuses the save (its disk is full): the settings in memory, the strip and
+// the start entry stay as they were, and the store's reason reaches the caller.
+TEST_F(ScratchMount, ASaveTheStoreRefusesChangesNothing)
+{
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    Settings settings;
+    SetSampleTable(settings, {Source("01", "http://a/?s=##,", {"IBM"}), Source("02", "")});
+    settings.NewsCacheSize = 10;
+    SaveSettings(settings);
+    const Settings before = settings;
+
+    SetupEntries entries;
+    entries.SourceId = "02";
+    entries.MonitorTime = "5";
+    entries.NewsCacheSize = "12";
+    entries.UseProxy = true;
+    entries.ProxyAddress = "proxy.example";
+    entries.ProxyPort = "3128";
+    // More than the scratch disk holds.
+    entries.Preferences.WatchWords = QByteArray(512 * 1024, 'w');
+    QStringList log;
+    SaveServices services;
+    services.CheckSymbol = [](const NewsSource&, const QByteArray&) { return true; };
+    services.RestartNews = [&log](std::optional<qint16>) { log << "restart"; };
+    services.SetRunAtStartup = [&log](bool) { log << "startup"; };
+    services.SaveSettings = [](Settings& s) { SaveSettings(s); };
+
+    Fill();
+    QString failure;
+    try {
+        SaveSetup(settings, entries, services);
+    } catch (const ProgramError& error) {
+        failure = error.Description;
+    }
+    EXPECT_TRUE(failure.contains("the disk is full")) << failure.toStdString();
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+    EXPECT_EQ(settings.NewsCacheSize, 10);
+    EXPECT_FALSE(settings.UseProxy);
+    EXPECT_EQ(settings.SelectedSourceId, "01");
+    EXPECT_EQ(settings.SelectedSource, 1);
+    EXPECT_EQ(settings.FlagsText, before.FlagsText);
+    EXPECT_EQ(settings.Preferences, before.Preferences);
+    EXPECT_EQ(settings.NewsSources, before.NewsSources);
+
+    Free();
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.NewsCacheSize, 10);
+    EXPECT_FALSE(stored.UseProxy);
+    EXPECT_EQ(stored.SelectedSourceId, "01");
+    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "setup/frmSetup.h"
 #include "setup/PreferencesDialog.h"
 
+#include "app/PreviewStrip.h"
+#include "app/StripDelivery.h"
 #include "core/CommonRoutines.h"
 #include "core/Opml.h"
 #include "core/OwnFeeds.h"
@@ -132,7 +134,21 @@ class frmSetupTest : public ::testing::Test
     frmSetup& dialog()
     {
         if (!dialog_) {
-            dialog_ = std::make_unique<frmSetup>(settings, getNews, ticker);
+            dialog_ = std::make_unique<frmSetup>(
+                settings,
+                SetupRequests{
+                    [this](const NewsSource& source, const QByteArray& symbol) {
+                        return getNews.CheckSymbols(source, symbol);
+                    },
+                    [this](const QByteArray& address) { return getNews.CheckFeed(address); },
+                    [this] {
+                        return std::make_unique<PreviewStrip>(
+                            StoredLook{{0x0000C000, 0x0000C0C0, 0, 0x0000C0C0}, ticker.Font(), 15});
+                    }});
+            // As the program answers a restart.
+            QObject::connect(
+                dialog_.get(), &frmSetup::NewsRestartRequested,
+                [this](std::optional<qint16> cache) { StartStripOver(ticker, cache); });
         }
         return *dialog_;
     }
@@ -146,7 +162,7 @@ class frmSetupTest : public ::testing::Test
 
     Settings settings;
     Ticker ticker;
-    frmGetNews getNews{settings, ticker};
+    frmGetNews getNews{settings};
     QStringList messages;
     QStringList errors; // what ShowError reported
     QStringList helpMessages;
@@ -235,7 +251,7 @@ TEST_F(frmSetupTest, WithoutSourcesOneEmptyButtonThatKeepsTheStoredChoice)
     EXPECT_EQ(d.optNews[0]->text(), "");
     EXPECT_FALSE(d.frmFramework->isEnabled());
 
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtMonitorTime->setText("3");
     d.cmdSave->click();
     EXPECT_EQ(messages, QStringList{"New settings have been saved"});
@@ -369,8 +385,7 @@ TEST_F(frmSetupTest, SaveWithNewCacheResetsTheTickerAndRestartsTheNews)
 {
     frmSetup& d = dialog();
     ticker.setCaption("old headline");
-    getNews.LastNews = "old headline";
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtNewsCacheSize->setText("12");
     EXPECT_FALSE(d.Changed);
 
@@ -379,9 +394,8 @@ TEST_F(frmSetupTest, SaveWithNewCacheResetsTheTickerAndRestartsTheNews)
     EXPECT_EQ(messages, QStringList{"New settings have been saved"});
     EXPECT_EQ(ticker.Cache(), 12);
     EXPECT_EQ(Items(ticker), QStringList{"Downloading from internet"});
-    EXPECT_TRUE(getNews.LastNews.isEmpty());
     ASSERT_EQ(restart.size(), 1);
-    EXPECT_EQ(restart[0][0].toInt(), 1000);
+    EXPECT_EQ(restart[0][0].value<std::optional<qint16>>(), std::optional<qint16>(12));
     EXPECT_FALSE(d.Changed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -396,7 +410,7 @@ TEST_F(frmSetupTest, SaveWithoutNewsChangesLeavesTickerAndTimer)
 {
     frmSetup& d = dialog();
     ticker.setCaption("headline");
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtMonitorTime->setText("9");
     d.optVisible->click();
     d.cmdSave->click();
@@ -438,7 +452,7 @@ TEST_F(frmSetupTest, MonitorOffersThePrimaryThenEveryScreenAndKeepsOneNotConnect
 TEST_F(frmSetupTest, SwitchingToAnotherSourceSelectsIt)
 {
     frmSetup& d = dialog();
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.optNews[1]->click();
     d.cmdSave->click();
     EXPECT_EQ(settings.SelectedSourceId, "02");
@@ -619,7 +633,7 @@ TEST_F(SymbolCheck, RejectedSymbolKeepsTheStoredSymbols)
 {
     frmSetup& d = dialog();
     showActive();
-    QSignalSpy restart(&d, &frmSetup::NewsTimerRestart);
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
     d.txtSymbol[1]->setText("GOOD");
     d.txtSymbol[2]->setText("BAD");
     d.cmdSave->click();
@@ -726,44 +740,45 @@ TEST_F(frmSetupTest, PreferencesAreSavedWithTheSettingsAndCancelledWithThem)
 // preview strip that takes each change at once; its Cancel takes them back.
 TEST_F(frmSetupTest, PreferencesShowTheirColoursPaceAndPreview)
 {
-    ticker.Recolor(0x0000C000, 0x0000C0C0, 0);
-    ticker.setInterval(15);
     frmSetup& d = dialog();
     showActive();
     d.cmdPreferences->click();
     PreferencesDialog& p = *d.frmPreferences;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto* preview = p.findChild<Ticker*>(QStringLiteral("picPreview"));
+    ASSERT_NE(preview, nullptr);
     auto swatch = [](const QPushButton* button) {
         return button->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
     };
     EXPECT_EQ(swatch(p.cmdTextColor), QColor(0, 0xC0, 0));
     EXPECT_EQ(swatch(p.cmdNewColor), QColor(0xC0, 0xC0, 0));
     EXPECT_EQ(swatch(p.cmdBackColor), QColor(Qt::black));
+    EXPECT_EQ(swatch(p.cmdWatchColor), QColor(0xFF, 0x8C, 0x40));
     // The timer's period is Interval + 1 ms: one pixel every 16 ms.
     EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
-    EXPECT_TRUE(p.picPreview->isVisible());
-    EXPECT_TRUE(p.picPreview->Moving());
-    EXPECT_EQ(p.picPreview->ForeNewColor(), 0x0000C0C0);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->Moving());
+    EXPECT_EQ(preview->ForeNewColor(), 0x0000C0C0);
 
     p.sldSpeed->setValue(8);
     EXPECT_EQ(p.lblSpeedValue->text(), "250 pixels a second");
-    EXPECT_EQ(p.picPreview->Speed() * 1000 / (p.picPreview->Interval() + 1), 250);
+    EXPECT_EQ(preview->Speed() * 1000 / (preview->Interval() + 1), 250);
     p.sldSpeed->setValue(1);
     EXPECT_EQ(p.lblSpeedValue->text(), "31 pixels a second");
     p.chkPauseOnHover->setChecked(false);
-    EXPECT_FALSE(p.picPreview->PauseOnHover());
+    EXPECT_FALSE(preview->PauseOnHover());
     p.chkFollowDesktop->setChecked(true);
-    EXPECT_EQ(p.picPreview->BackColor(), FromQColor(p.palette().color(QPalette::Window)));
+    EXPECT_EQ(preview->BackColor(), FromQColor(preview->palette().color(QPalette::Window)));
     EXPECT_TRUE(d.Changed);
 
     p.cmdCancel->click();
     EXPECT_FALSE(p.isVisible());
-    EXPECT_FALSE(p.picPreview->Moving()); // hidden, it stops
+    EXPECT_FALSE(preview->Moving()); // hidden, it stops
     EXPECT_EQ(p.Preferences(), TickerPreferences{});
     EXPECT_EQ(p.sldSpeed->value(), 2);
     EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
-    EXPECT_EQ(p.picPreview->BackColor(), 0);
-    EXPECT_TRUE(p.picPreview->PauseOnHover());
+    EXPECT_EQ(preview->BackColor(), 0);
+    EXPECT_TRUE(preview->PauseOnHover());
     d.cmdSave->click();
     EXPECT_EQ(settings.Preferences, TickerPreferences{});
 }

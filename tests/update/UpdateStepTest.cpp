@@ -6,7 +6,6 @@
 #include "core/Settings.h"
 #include "news/frmGetNews.h"
 #include "platform/MessageBox.h"
-#include "ticker/Ticker.h"
 #include "update/frmMessage.h"
 
 #include <QCoreApplication>
@@ -147,8 +146,7 @@ class UpdateStepTest : public testing::Test
     bool online = true;
     QStringList boxes;
     Settings settings;
-    Ticker ticker;
-    frmGetNews getNews{settings, ticker};
+    frmGetNews getNews{settings};
     UpdateStep step{getNews, settings};
     UpdateMessages messages{step};
 };
@@ -303,7 +301,7 @@ TEST_F(UpdateStepTest, ShutdownDuringTheTransferEndsTheCallQuietly)
 {
     server.Delay("/update.asp", std::chrono::milliseconds(500));
     server.Answer("/update.asp", "[message]\r\nlate\r\n[end]\r\n");
-    auto* form = new frmGetNews(settings, ticker);
+    auto* form = new frmGetNews(settings);
     auto* shortLived = new UpdateStep(*form, settings);
     QTimer::singleShot(50, [&] {
         delete shortLived;

@@ -1,0 +1,34 @@
+#include "app/StripDelivery.h"
+
+#include "news/HeadlineWords.h"
+#include "news/frmGetNews.h"
+#include "ticker/Ticker.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+void ShowHeadline(Ticker& ticker, const FoundHeadline& headline, const std::function<void()>& show)
+{
+    if (headline.MakeVisible) {
+        ticker.StartText();
+        show();
+    }
+    // The strip must not show the new item half placed.
+    ticker.setUpdatesEnabled(false);
+    ticker.setCaption(headline.Caption);
+    ticker.setUpdatesEnabled(true);
+    ticker.SetTag(headline.Link);
+    ticker.SetItemToolTip(
+        HeadlineToolTip(headline.Caption, headline.Source,
+                        QLocale().toString(headline.Arrived, QLocale::ShortFormat)));
+    if (headline.Watched)
+        ticker.MarkWatched();
+}
+
+void StartStripOver(Ticker& ticker, std::optional<qint16> cache)
+{
+    if (cache)
+        ticker.setCache(*cache);
+    ticker.ResetText();
+    ticker.setCaption(QCoreApplication::translate("frmMain", "Downloading from internet"));
+}

@@ -1,0 +1,147 @@
+#include "core/StoredValues.h"
+
+#include "core/OwnFeeds.h"
+#include "core/Preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Row
+{
+    Stored Value;
+    StoredValue Text;
+};
+
+// The settings' own values, in the order a save writes them.
+const Row kRows[] = {
+    {Stored::Version, {"Version"}},
+    {Stored::UseProxy, {"UseProxy", StoredKind::TrueFalse}},
+    {Stored::ProxyAddress, {"ProxyAddress"}},
+    {Stored::ProxyPort, {"ProxyPort", StoredKind::Port}},
+    {Stored::Site, {"Site", StoredKind::SourceRecord, true, 99}},
+    {Stored::OwnFeedCount, {"OwnFeedCount", StoredKind::Count}},
+    {Stored::OwnFeed, {"OwnFeed", StoredKind::SourceRecord, false, MaxOwnFeeds}},
+    {Stored::Flags, {"Flags", StoredKind::PackedFlags, true}},
+    {Stored::UpdateSite, {"UpdateSite", StoredKind::Text, true}},
+    {Stored::NewVersionURL, {"NewVersionURL", StoredKind::Text, true}},
+    {Stored::ContactEmail, {"ContactEmail", StoredKind::Text, true}},
+    {Stored::Monitor, {"Monitor"}},
+};
+
+const QList<StoredValue>& Table()
+{
+    static const QList<StoredValue> table = [] {
+        QList<StoredValue> rows;
+        for (const Row& row : kRows)
+            rows.append(row.Text);
+        for (const QByteArray& name : PreferenceValueNames())
+            rows.append({name, PreferenceKind(name), false, 0, true});
+        return rows;
+    }();
+    return table;
+}
+
+bool AllDigits(const QByteArray& text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The part of name after a family's name, when name starts with it.
+bool InFamily(const StoredValue& row, const QByteArray& name, QByteArray* number)
+{
+    if (row.HighestNumber == 0 || name.size() <= row.Name.size() ||
+        name.left(row.Name.size()).compare(row.Name, Qt::CaseInsensitive) != 0)
+        return false;
+    *number = name.mid(row.Name.size());
+    return AllDigits(*number);
+}
+
+QString KindProblem(const StoredValue& row, const QByteArray& text)
+{
+    const QString name = QString::fromLatin1(row.Name);
+    switch (row.Kind) {
+    case StoredKind::Text:
+        return {};
+    case StoredKind::TrueFalse:
+        return text == "True" || text == "False" ? QString()
+                                                 : QStringLiteral("%1 is True or False").arg(name);
+    case StoredKind::Number: {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && std::isfinite(number) ? QString() : QStringLiteral("%1 is a number").arg(name);
+    }
+    case StoredKind::Port:
+        return text.isEmpty() || (AllDigits(text) && text.size() <= 5 && text.toInt() <= 65535)
+                   ? QString()
+                   : QStringLiteral("%1 is a port number up to 65535").arg(name);
+    case StoredKind::PackedFlags:
+        return text.size() == 50 ? QString()
+                                 : QStringLiteral("%1 holds exactly 50 characters").arg(name);
+    case StoredKind::Count:
+        return AllDigits(text) && text.size() <= 2
+                   ? QString()
+                   : QStringLiteral("%1 is a number from 0 to 99").arg(name);
+    case StoredKind::SourceRecord:
+        return text.count("@@") >= 9
+                   ? QString()
+                   : QStringLiteral("a news source record has nine fields, each ended by @@");
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray StoredName(Stored value, int number)
+{
+    for (const Row& row : kRows) {
+        if (row.Value == value)
+            return number > 0 ? row.Text.Name + QByteArray::number(number) : row.Text.Name;
+    }
+    return {};
+}
+
+QList<StoredValue> StoredValues()
+{
+    return Table();
+}
+
+const StoredValue* FindStoredValue(const QByteArray& name)
+{
+    for (const StoredValue& row : Table()) {
+        QByteArray number;
+        const bool single =
+            row.HighestNumber == 0 && row.Name.compare(name, Qt::CaseInsensitive) == 0;
+        if (single || InFamily(row, name, &number))
+            return &row;
+    }
+    return nullptr;
+}
+
+bool ReadByProgram(const QByteArray& name)
+{
+    const StoredValue* row = FindStoredValue(name);
+    if (!row)
+        return false;
+    QByteArray number;
+    if (row->HighestNumber == 0)
+        return true;
+    InFamily(*row, name, &number);
+    return !number.startsWith('0') && number.size() <= 9 && number.toInt() <= row->HighestNumber;
+}
+
+bool IsScrambledValue(const QByteArray& name)
+{
+    const StoredValue* row = FindStoredValue(name);
+    return row && row->Scrambled;
+}
+
+QString StoredValueProblem(const QByteArray& name, const QByteArray& text)
+{
+    const StoredValue* row = FindStoredValue(name);
+    if (!row || (row->EmptyIsDefault && text.isEmpty()))
+        return {};
+    return KindProblem(*row, text);
+}
