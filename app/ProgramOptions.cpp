@@ -1,6 +1,7 @@
 #include "app/ProgramOptions.h"
 
 #include "Version.h"
+#include "core/Translations.h"
 #include "platform/CommandLine.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SingleInstance.h"
@@ -11,33 +12,41 @@
 
 namespace {
 
-const char kUsage[] = "usage: zarvane [CODE]\n"
+const char kUsage[] = QT_TRANSLATE_NOOP(
+    "ProgramOptions", "usage: zarvane [CODE]\n"
                       "       zarvane --status | --help | --version\n"
                       "Starts the Zarvane news ticker. CODE, used on the first start only, is the\n"
                       "distribution code.\n"
                       "  --status       whether Zarvane runs, its last download and what failed\n"
                       "  -h, --help     this text\n"
-                      "  -v, --version  the program's version\n";
+                      "  -v, --version  the program's version\n");
 
 void Print(std::FILE* to, const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), to);
 }
 
-int Status(int argc, char** argv)
+QByteArray Tr(const char* text)
 {
-    QCoreApplication app(argc, argv);
+    return QCoreApplication::translate("ProgramOptions", text).toLocal8Bit();
+}
+
+int Status()
+{
     const auto answer = InstanceChannel::Ask(SingleInstance::SocketPath(), "status");
     if (answer) {
         // The answer's lines travel as one line, separated by tabs.
-        Print(stdout, "Zarvane is running.\n" + QByteArray(*answer).replace('\t', '\n') + '\n');
+        Print(stdout, Tr(QT_TRANSLATE_NOOP("ProgramOptions", "Zarvane is running.")) + '\n' +
+                          QByteArray(*answer).replace('\t', '\n') + '\n');
         return 0;
     }
     if (SingleInstance::IsRunning()) {
-        Print(stderr, "Zarvane is running but does not answer.\n");
+        Print(stderr,
+              Tr(QT_TRANSLATE_NOOP("ProgramOptions", "Zarvane is running but does not answer.")) +
+                  '\n');
         return 1;
     }
-    Print(stdout, "Zarvane is not running.\n");
+    Print(stdout, Tr(QT_TRANSLATE_NOOP("ProgramOptions", "Zarvane is not running.")) + '\n');
     return 3;
 }
 
@@ -45,19 +54,23 @@ int Status(int argc, char** argv)
 
 int RunProgramOption(const CommandLine& command, int argc, char** argv)
 {
+    // No display: only the session's language and the instance's socket.
+    QCoreApplication app(argc, argv);
+    InstallTranslations();
     switch (command.Do) {
     case CommandLine::Help:
-        Print(stdout, kUsage);
+        Print(stdout, Tr(kUsage));
         return 0;
     case CommandLine::Version:
         Print(stdout, "zarvane " ZARVANE_VERSION "\n");
         return 0;
     case CommandLine::Status:
-        return Status(argc, argv);
+        return Status();
     case CommandLine::WrongUse:
     case CommandLine::Run:
         break;
     }
-    Print(stderr, "zarvane: " + command.Error.toLocal8Bit() + "\nTry 'zarvane --help'.\n");
+    Print(stderr, "zarvane: " + command.Error.toLocal8Bit() + '\n' +
+                      Tr(QT_TRANSLATE_NOOP("ProgramOptions", "Try 'zarvane --help'.")) + '\n');
     return 2;
 }

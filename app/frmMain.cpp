@@ -25,6 +25,8 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcApp, "zarvane.app", QtWarningMsg)
 
 namespace {
@@ -49,6 +51,12 @@ frmMain::~frmMain()
 void frmMain::Form_Load()
 {
     LoadSettings(settings_);
+    // Told once a start, on the terminal or in the session's log: a value written by another
+    // hand that the program reads as its default instead.
+    for (const QString& problem : std::as_const(settings_.StoreProblems))
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("%1: the stored settings: %2; the default is used instead")
+                                    .arg(QLatin1String(kProgramName), problem)));
 
     ticker_ = std::make_unique<frmTicker>(settings_);
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);

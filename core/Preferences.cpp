@@ -1,5 +1,7 @@
 #include "core/Preferences.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <variant>
 

@@ -28,6 +28,10 @@ struct TickerPreferences
     bool operator==(const TickerPreferences&) const = default;
 };
 
+// The range of TickerSpeed that the strip can keep (the ticker's pace clamps to the same).
+constexpr double kSlowestSpeed = 0.5;
+constexpr double kFastestSpeed = 4;
+
 // The names of the preferences' stored values, in the order of the table.
 QList<QByteArray> PreferenceValueNames();
 // The text stored for the preference of that name.

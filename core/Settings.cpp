@@ -5,6 +5,7 @@
 #include "core/OwnFeeds.h"
 #include "core/StoredValues.h"
 #include "core/UpdateFile.h"
+#include "core/ValueChecks.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
 
@@ -46,23 +47,6 @@ QByteArray Fixed(const QByteArray& text, int length)
     return text.leftJustified(length, ' ', true);
 }
 
-// A field that holds no digits takes its first-run default.
-bool FlagAt(const QByteArray& flags, int position, bool fallback)
-{
-    const char c = flags[position - 1];
-    return c >= '0' && c <= '9' ? c == '1' : fallback;
-}
-
-qint16 NumberAt(const QByteArray& flags, int position, qint16 fallback)
-{
-    bool ok = false;
-    const QByteArray digits = flags.mid(position - 1, 2);
-    const int n = digits.toInt(&ok);
-    const bool allDigits =
-        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return ok && allDigits ? qint16(n) : fallback;
-}
-
 QByteArray ReadValue(cRegistry& registry, const QByteArray& name)
 {
     registry.setValueKey(name);
@@ -85,11 +69,25 @@ void WriteValue(cRegistry& registry, const QByteArray& name, const QByteArray& t
     registry.setKeyValue(QByteArray());
 }
 
-void LoadPreferences(cRegistry& registry, TickerPreferences& p)
+// A stored text the program cannot read is read as missing, that is as the value's default, and
+// what is wrong with it is told; a missing one is the default without a word.
+QByteArray ReadChecked(cRegistry& registry, const QByteArray& name, QStringList* problems)
+{
+    const QByteArray text = ReadValue(registry, name);
+    const QString problem = text.isEmpty() ? QString() : StoredValueProblem(name, text);
+    if (problem.isEmpty())
+        return text;
+    problems->append(problem.contains(QLatin1String(name))
+                         ? problem
+                         : QStringLiteral("%1: %2").arg(QLatin1String(name), problem));
+    return {};
+}
+
+void LoadPreferences(cRegistry& registry, TickerPreferences& p, QStringList* problems)
 {
     p = TickerPreferences{};
     for (const QByteArray& name : PreferenceValueNames()) {
-        const QByteArray text = ReadValue(registry, name);
+        const QByteArray text = ReadChecked(registry, name, problems);
         if (!text.isEmpty())
             SetPreferenceText(p, name, text);
     }
@@ -218,18 +216,7 @@ void UnpackFlags(Settings& s)
         SetDefaultSettings(s);
         PackFlags(s);
     }
-    const QByteArray f = Fixed(s.FlagsText, kFlagsLength);
-    s.RunAtStartup = FlagAt(f, 1, true);
-    s.MonitorMinutes = NumberAt(f, 2, 1);
-    s.NewsCacheSize = NumberAt(f, 4, 10);
-    s.TickerVisible = FlagAt(f, 6, true);
-    s.MakeVisible = FlagAt(f, 7, true);
-    s.DistributionCode = f.mid(8, 10);
-    s.InstallationNumberK = f.mid(18, 10);
-    s.MonitorAll = FlagAt(f, 29, true);
-    s.SelectedSourceId = f.mid(29, 2);
-    s.NewsSourceCount = NumberAt(f, 32, 0);
-    s.InstallationNumberS = f.mid(33, 10);
+    ReadFlags(s, Fixed(s.FlagsText, kFlagsLength), &s.StoreProblems);
     SetRunAtStartup(s.RunAtStartup);
 }
 
@@ -257,28 +244,31 @@ void ApplyBuiltInSources(Settings& s)
 void LoadSettings(Settings& s)
 {
     s.SelectedSource = 1;
+    s.StoreProblems.clear();
     cRegistry registry = OpenSettingsKey();
     s.DefinitionsVersion = ReadValue(registry, StoredName(Stored::Version));
     if (s.DefinitionsVersion.isEmpty())
         s.DefinitionsVersion = QByteArray::number(ZARVANE_VERSION_MAJOR) +
                                QByteArray::number(ZARVANE_VERSION_MINOR) +
                                QByteArray::number(ZARVANE_VERSION_PATCH);
-    s.UseProxy = ReadValue(registry, StoredName(Stored::UseProxy)) == "True";
+    const QByteArray useProxy =
+        ReadChecked(registry, StoredName(Stored::UseProxy), &s.StoreProblems);
+    s.UseProxy = useProxy == "True";
     s.ProxyAddress = ReadValue(registry, StoredName(Stored::ProxyAddress));
-    s.ProxyPort = ReadValue(registry, StoredName(Stored::ProxyPort));
+    s.ProxyPort = ReadChecked(registry, StoredName(Stored::ProxyPort), &s.StoreProblems);
     s.FlagsText = Fixed(ReadValue(registry, StoredName(Stored::Flags)), kFlagsLength);
     s.UpdateSite = ReadValue(registry, StoredName(Stored::UpdateSite));
     s.NewVersionURL = ReadValue(registry, StoredName(Stored::NewVersionURL));
     s.ContactEmail = ReadValue(registry, StoredName(Stored::ContactEmail));
     s.Monitor = ReadValue(registry, StoredName(Stored::Monitor));
     UnpackFlags(s);
-    LoadPreferences(registry, s.Preferences);
+    LoadPreferences(registry, s.Preferences, &s.StoreProblems);
     if (s.NewsSourceCount < 0)
         s.NewsSourceCount = 0;
     s.NewsSources.resize(s.NewsSourceCount + 1);
     for (int i = 1; i <= s.NewsSourceCount; ++i) {
         SizeSymbols(s.NewsSources[i]);
-        ParseNewsSource(s, i, ReadValue(registry, StoredName(Stored::Site, i)));
+        ParseNewsSource(s, i, ReadChecked(registry, StoredName(Stored::Site, i), &s.StoreProblems));
     }
     ReadOwnFeeds(registry, s);
     SelectOwnFeed(s);

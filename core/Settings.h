@@ -6,6 +6,7 @@
 #include "platform/ProgramName.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 // The program's settings set: one instance, owned by the program and handed by reference to
 // every part that reads or changes it. Texts are byte strings.
@@ -31,6 +32,9 @@ struct Settings : NewsSourceTable
     // primary one.
     QByteArray Monitor;
     TickerPreferences Preferences;
+    // What the last load found in the store that the program cannot read; each such value (or
+    // field of Flags) was read as its default.
+    QStringList StoreProblems;
 };
 
 class cRegistry;

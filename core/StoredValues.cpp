@@ -2,6 +2,9 @@
 
 #include "core/OwnFeeds.h"
 #include "core/Preferences.h"
+#include "core/ValueChecks.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,7 @@ bool InFamily(const StoredValue& row, const QByteArray& name, QByteArray* number
     return AllDigits(*number);
 }
 
+// Each kind is checked the way the program reads it (core/ValueChecks.h).
 QString KindProblem(const StoredValue& row, const QByteArray& text)
 {
     const QString name = QString::fromLatin1(row.Name);
@@ -66,28 +70,30 @@ QString KindProblem(const StoredValue& row, const QByteArray& text)
     case StoredKind::Text:
         return {};
     case StoredKind::TrueFalse:
-        return text == "True" || text == "False" ? QString()
-                                                 : QStringLiteral("%1 is True or False").arg(name);
+        return text == "True" || text == "False"
+                   ? QString()
+                   : QCoreApplication::translate("ValueChecks", "%1 is True or False").arg(name);
     case StoredKind::Number: {
         bool ok = false;
         const double number = text.toDouble(&ok);
-        return ok && std::isfinite(number) ? QString() : QStringLiteral("%1 is a number").arg(name);
+        return ok && number >= kSlowestSpeed && number <= kFastestSpeed
+                   ? QString()
+                   : QCoreApplication::translate("ValueChecks", "%1 is a number from %2 to %3")
+                         .arg(name)
+                         .arg(kSlowestSpeed)
+                         .arg(kFastestSpeed);
     }
     case StoredKind::Port:
-        return text.isEmpty() || (AllDigits(text) && text.size() <= 5 && text.toInt() <= 65535)
-                   ? QString()
-                   : QStringLiteral("%1 is a port number up to 65535").arg(name);
+        return ProxyPortProblem(text);
     case StoredKind::PackedFlags:
-        return text.size() == 50 ? QString()
-                                 : QStringLiteral("%1 holds exactly 50 characters").arg(name);
+        return FlagsProblems(text).value(0);
     case StoredKind::Count:
         return AllDigits(text) && text.size() <= 2
                    ? QString()
-                   : QStringLiteral("%1 is a number from 0 to 99").arg(name);
+                   : QCoreApplication::translate("ValueChecks", "%1 is a number from 0 to 99")
+                         .arg(name);
     case StoredKind::SourceRecord:
-        return text.count("@@") >= 9
-                   ? QString()
-                   : QStringLiteral("a news source record has nine fields, each ended by @@");
+        return NewsSourceRecordProblem(text);
     }
     return {};
 }

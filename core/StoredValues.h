@@ -25,11 +25,11 @@ enum class Stored {
 enum class StoredKind {
     Text,
     TrueFalse,    // "True" or "False"
-    Number,       // a finite decimal number
+    Number,       // a decimal number in the range of the ticker's speed (the only number)
     Port,         // empty, or a port number up to 65535
-    PackedFlags,  // exactly 50 characters
+    PackedFlags,  // exactly 50 characters, each switch and number of them in its range
     Count,        // one or two digits
-    SourceRecord, // a news source record: nine fields, each ended by @@
+    SourceRecord, // a news source record: nine fields, each ended by @@, at most ten symbols
 };
 
 // One row of the table: every stored value, the preferences' included.

@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSet>
 
-HeadlineWords::HeadlineWords(QStringList watch, QStringList hide)
-    : watch_(std::move(watch)), hide_(std::move(hide))
+HeadlineWords::HeadlineWords(const QStringList& watch, const QStringList& hide)
+    : watch_(watch), hide_(hide)
 {
 }
 
@@ -12,45 +13,30 @@ QStringList HeadlineWords::Parse(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
     QStringList words;
+    QSet<QString> seen;
     for (const QString& part : text.split(separators)) {
         const QString word = part.trimmed();
-        if (!word.isEmpty() && !words.contains(word, Qt::CaseInsensitive))
+        if (!word.isEmpty() && !seen.contains(word.toCaseFolded())) {
+            seen.insert(word.toCaseFolded());
             words.append(word);
+        }
     }
     return words;
 }
 
 bool HeadlineWords::Contains(const QString& headline, const QString& word)
 {
-    if (word.isEmpty())
-        return false;
-    const auto boundary = [&headline](qsizetype at) {
-        return at < 0 || at >= headline.size() || !headline[at].isLetterOrNumber();
-    };
-    for (qsizetype at = headline.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = headline.indexOf(word, at + 1, Qt::CaseInsensitive)) {
-        if (boundary(at - 1) && boundary(at + word.size()))
-            return true;
-    }
-    return false;
-}
-
-bool HeadlineWords::ContainsAny(const QString& headline, const QStringList& words)
-{
-    for (const QString& word : words)
-        if (Contains(headline, word))
-            return true;
-    return false;
+    return WordMatcher({word}).Matches(headline);
 }
 
 bool HeadlineWords::Hidden(const QString& headline) const
 {
-    return ContainsAny(headline, hide_);
+    return hide_.Matches(headline);
 }
 
 bool HeadlineWords::Watched(const QString& headline) const
 {
-    return ContainsAny(headline, watch_);
+    return watch_.Matches(headline);
 }
 
 QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "news/WordMatcher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,7 @@ class HeadlineWords
 {
   public:
     HeadlineWords() = default;
-    HeadlineWords(QStringList watch, QStringList hide);
+    HeadlineWords(const QStringList& watch, const QStringList& hide);
 
     // Words separated by commas, semicolons or line breaks; blanks around them dropped.
     static QStringList Parse(const QString& text);
@@ -20,10 +22,8 @@ class HeadlineWords
     bool Watched(const QString& headline) const;
 
   private:
-    static bool ContainsAny(const QString& headline, const QStringList& words);
-
-    QStringList watch_;
-    QStringList hide_;
+    WordMatcher watch_;
+    WordMatcher hide_;
 };
 
 // The tooltip of a headline: its whole text, the source's name and when it arrived.

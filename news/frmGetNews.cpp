@@ -27,11 +27,20 @@ bool isSuccess(const QByteArray& status)
 
 } // namespace
 
+namespace {
+
+bool watchesSymbols(const Settings& settings)
+{
+    return settings.Preferences.WatchSymbols && !settings.MonitorAll;
+}
+
+} // namespace
+
 HeadlineWords WordsOf(const Settings& settings)
 {
     const TickerPreferences& p = settings.Preferences;
     QStringList watch = HeadlineWords::Parse(QString::fromUtf8(p.WatchWords));
-    if (p.WatchSymbols && !settings.MonitorAll) {
+    if (watchesSymbols(settings)) {
         for (const QByteArray& symbol : settings.Selected().Symbols)
             watch += HeadlineWords::Parse(QString::fromLatin1(symbol));
     }
@@ -205,9 +214,21 @@ void frmGetNews::notifyWatched()
         emit WatchedHeadline(watched.Headline, watched.Source, watched.Link, watched.Count - 1);
 }
 
+const HeadlineWords& frmGetNews::words()
+{
+    QByteArray from = settings_.Preferences.WatchWords + '\0' + settings_.Preferences.HideWords;
+    if (watchesSymbols(settings_))
+        from += '\0' + settings_.Selected().Symbols.join('\0');
+    if (from != wordsFrom_) {
+        words_ = WordsOf(settings_);
+        wordsFrom_ = from;
+    }
+    return words_;
+}
+
 void frmGetNews::show(const QString& caption, const QString& link)
 {
-    const HeadlineWords words = WordsOf(settings_);
+    const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
         return;
     const FoundHeadline found{caption,

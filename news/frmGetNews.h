@@ -140,6 +140,7 @@ class frmGetNews : public QObject
     void deliverFeed(const HttpResult& page);
     void show(const QString& caption, const QString& link);
     void notifyWatched();
+    const HeadlineWords& words();
     void layoutChanged();
     void message(const QString& text);
     void release();
@@ -157,4 +158,7 @@ class frmGetNews : public QObject
         QString Headline, Source, Link;
         int Count = 0;
     } watched_;
+    // Built again only when the lists it comes from change: a long list takes a while to build.
+    HeadlineWords words_;
+    QByteArray wordsFrom_;
 };

@@ -3,6 +3,7 @@
 #include "platform/LayerPopup.h"
 #include "platform/ProgramError.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -215,8 +216,10 @@ void LayerShellDock::Apply(QWidget& window)
     zwlr_layer_surface_v1_set_size(layer_, 0, uint32_t(std::max(1, height)));
     wl_surface_commit(surface);
     if (wl_display_roundtrip_queue(display_, queue_) < 0)
-        throw ProgramError(51, QStringLiteral("LayerShellDock"),
-                           QStringLiteral("The connection to the Wayland compositor is broken"));
+        throw ProgramError(
+            51, QStringLiteral("LayerShellDock"),
+            QCoreApplication::translate("ProgramError",
+                                        "The connection to the Wayland compositor is broken"));
     // The output's width, which the toolkit's idea of the screen may not match.
     if (configuredWidth_ != 0 && int(configuredWidth_) != window.width())
         window.resize(int(configuredWidth_), window.height());

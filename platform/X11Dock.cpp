@@ -49,14 +49,16 @@ void X11Dock::Check(xcb_void_cookie_t cookie, const char* what) const
     if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
         const int code = error->error_code;
         std::free(error);
-        throw ProgramError(code, QStringLiteral("X11Dock"),
-                           QStringLiteral("The X server refused %1 (X error %2)")
-                               .arg(QLatin1String(what))
-                               .arg(code));
+        throw ProgramError(
+            code, QStringLiteral("X11Dock"),
+            QCoreApplication::translate("ProgramError", "The X server refused %1 (X error %2)")
+                .arg(QLatin1String(what))
+                .arg(code));
     }
     if (xcb_connection_has_error(connection_))
         throw ProgramError(51, QStringLiteral("X11Dock"),
-                           QStringLiteral("The connection to the X server is broken"));
+                           QCoreApplication::translate("ProgramError",
+                                                       "The connection to the X server is broken"));
 }
 
 uint32_t X11Dock::Atom(const char* name) const

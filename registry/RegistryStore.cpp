@@ -2,6 +2,7 @@
 
 #include "platform/ProgramError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -19,7 +20,10 @@
 namespace {
 
 const QString kSource = QStringLiteral("Zarvane.cRegistry");
-const QString kReadOnly = QStringLiteral("the file or its folder is read-only");
+QString ReadOnlyReason()
+{
+    return QCoreApplication::translate("ProgramError", "the file or its folder is read-only");
+}
 const QString kDiskFull = QStringLiteral("the disk is full");
 const QString kLocked = QStringLiteral("another program holds its write lock");
 
@@ -29,7 +33,7 @@ QString ErrnoReason(int error)
     case EROFS:
     case EACCES:
     case EPERM:
-        return kReadOnly;
+        return ReadOnlyReason();
     case ENOSPC:
     case EDQUOT:
         return kDiskFull;
@@ -43,7 +47,7 @@ QString DatabaseReason(sqlite3* db)
 {
     switch (sqlite3_errcode(db)) {
     case SQLITE_READONLY:
-        return kReadOnly;
+        return ReadOnlyReason();
     case SQLITE_FULL:
         return kDiskFull;
     case SQLITE_BUSY:
@@ -170,13 +174,14 @@ void RegistryStore::Open()
     // SQLite falls back to reading only where it cannot write; settings it could not save are
     // refused now rather than lost at exit.
     if (sqlite3_db_readonly(db_.get(), "main") == 1)
-        Fail(kReadOnly);
+        Fail(ReadOnlyReason());
     sqlite3_busy_timeout(db_.get(), 10000);
 
     // Look before writing anything: a file that is not ours stays as it is.
     const int found = ReadSchemaVersion();
     if (found > kSchemaVersion)
-        Fail(QStringLiteral("it was written by a newer version of Zarvane"));
+        Fail(QCoreApplication::translate("ProgramError",
+                                         "it was written by a newer version of Zarvane"));
     if (found > 0)
         CheckIntegrity();
     Exec("PRAGMA journal_mode=WAL");
@@ -206,8 +211,10 @@ void RegistryStore::CheckFiles() const
         if (fd < 0) {
             if (errno == ENOENT)
                 continue;
-            Fail(errno == ELOOP ? QStringLiteral("it is a symbolic link, which is not followed")
-                                : ErrnoReason(errno));
+            Fail(errno == ELOOP
+                     ? QCoreApplication::translate("ProgramError",
+                                                   "it is a symbolic link, which is not followed")
+                     : ErrnoReason(errno));
         }
         struct stat info = {};
         const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -219,7 +226,7 @@ void RegistryStore::CheckFiles() const
         }
         ::close(fd);
         if (!regular)
-            Fail(QStringLiteral("it is not a regular file"));
+            Fail(QCoreApplication::translate("ProgramError", "it is not a regular file"));
     }
 }
 
@@ -248,7 +255,8 @@ int RegistryStore::ReadSchemaVersion()
     Statement version(db_.get(), "PRAGMA user_version");
     if (!version.ok() || version.step() != SQLITE_ROW) {
         if (sqlite3_errcode(db_.get()) == SQLITE_NOTADB)
-            Fail(QStringLiteral("it is not a settings store or cannot be read"));
+            Fail(QCoreApplication::translate("ProgramError",
+                                             "it is not a settings store or cannot be read"));
         FailLast();
     }
     const int found = version.columnInt(0);
@@ -257,7 +265,7 @@ int RegistryStore::ReadSchemaVersion()
         if (!tables.ok() || tables.step() != SQLITE_ROW)
             FailLast();
         if (tables.columnInt(0) != 0)
-            Fail(QStringLiteral("it holds another program's data"));
+            Fail(QCoreApplication::translate("ProgramError", "it holds another program's data"));
     }
     return found;
 }
@@ -271,13 +279,15 @@ void RegistryStore::CheckIntegrity()
         FailLast();
     const QByteArray result = check.column(0);
     if (result != "ok")
-        Fail(QStringLiteral("it is damaged (%1)").arg(QString::fromUtf8(result)));
+        Fail(QCoreApplication::translate("ProgramError", "it is damaged (%1)")
+                 .arg(QString::fromUtf8(result)));
 }
 
 void RegistryStore::Fail(const QString& reason) const
 {
     throw StoreError(
-        QStringLiteral("The settings store \"%1\" cannot be used: %2.").arg(path_, reason));
+        QCoreApplication::translate("ProgramError", "The settings store \"%1\" cannot be used: %2.")
+            .arg(path_, reason));
 }
 
 void RegistryStore::FailLast() const
@@ -407,7 +417,7 @@ void RegistryStore::Commit()
         return;
     if (rollbackOnly_) {
         Exec("ROLLBACK");
-        Fail(QStringLiteral("a write failed, nothing was saved"));
+        Fail(QCoreApplication::translate("ProgramError", "a write failed, nothing was saved"));
     }
     try {
         Exec("COMMIT");

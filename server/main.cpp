@@ -1,5 +1,6 @@
 // zarvane-server: the maker's update server, with --demo also a newswire to read.
 
+#include "core/Translations.h"
 #include "server/RequestLog.h"
 #include "server/UpdateServer.h"
 
@@ -29,15 +30,26 @@ QByteArray Printable(const QByteArray& field)
     return out;
 }
 
+QByteArray Tr(const char* text)
+{
+    return QCoreApplication::translate("zarvane-server", text).toLocal8Bit();
+}
+
 int Report(const QString& database)
 {
     const RequestLog log(database);
     const RequestLog::Summary summary = log.Summarize();
-    std::printf("requests: %lld\ninstallations: %lld\n", summary.Requests, summary.Installations);
-    std::printf("installations by version:\n");
+    std::printf("%s: %lld\n%s: %lld\n",
+                Tr(QT_TRANSLATE_NOOP("zarvane-server", "requests")).constData(), summary.Requests,
+                Tr(QT_TRANSLATE_NOOP("zarvane-server", "installations")).constData(),
+                summary.Installations);
+    std::printf("%s:\n",
+                Tr(QT_TRANSLATE_NOOP("zarvane-server", "installations by version")).constData());
     for (const auto& [version, count] : summary.Versions)
         std::printf("  %s: %lld\n", Printable(version).constData(), count);
-    std::printf("installations by distribution code:\n");
+    std::printf(
+        "%s:\n",
+        Tr(QT_TRANSLATE_NOOP("zarvane-server", "installations by distribution code")).constData());
     for (const auto& [code, count] : summary.DistributionCodes)
         std::printf("  %s: %lld\n", Printable(code).constData(), count);
     return 0;
@@ -56,32 +68,41 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarvane-server"));
+    InstallTranslations();
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The Zarvane update server and demo newswire."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zarvane-server", "The Zarvane update server and demo newswire."));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  QStringLiteral("Address to listen on (127.0.0.1)."),
-                                  QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Port to listen on; 0 picks a free one."),
-                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption host(
+        QStringLiteral("host"),
+        QCoreApplication::translate("zarvane-server", "Address to listen on (127.0.0.1)."),
+        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QCoreApplication::translate("zarvane-server", "Port to listen on; 0 picks a free one."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption definitions(
         QStringLiteral("definitions"),
-        QStringLiteral("Folder of source definitions (with --demo: the demo's own)."),
+        QCoreApplication::translate("zarvane-server",
+                                    "Folder of source definitions (with --demo: the demo's own)."),
         QStringLiteral("DIR"));
     const QCommandLineOption db(
         QStringLiteral("db"),
-        QStringLiteral("SQLite file of the request log (default: memory only)."),
+        QCoreApplication::translate("zarvane-server",
+                                    "SQLite file of the request log (default: memory only)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Also serve the demo newswire."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QCoreApplication::translate("zarvane-server", "Also serve the demo newswire."));
     const QCommandLineOption interval(
         QStringLiteral("interval"),
-        QStringLiteral("Seconds between two demo headlines; 0 for none (10)."),
+        QCoreApplication::translate("zarvane-server",
+                                    "Seconds between two demo headlines; 0 for none (10)."),
         QStringLiteral("SECONDS"), QStringLiteral("10"));
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Summarize the request log of --db and exit."));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QCoreApplication::translate("zarvane-server",
+                                    "Summarize the request log of --db and exit."));
     parser.addOptions({host, port, definitions, db, demo, interval, report});
     parser.process(app);
 
@@ -90,12 +111,13 @@ int main(int argc, char** argv)
         return 1;
     };
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected arguments: %1")
+        return fail(QCoreApplication::translate("zarvane-server", "unexpected arguments: %1")
                         .arg(parser.positionalArguments().join(QLatin1Char(' '))));
     try {
         if (parser.isSet(report)) {
             if (!parser.isSet(db))
-                return fail(QStringLiteral("--report needs --db FILE"));
+                return fail(
+                    QCoreApplication::translate("zarvane-server", "--report needs --db FILE"));
             return Report(parser.value(db));
         }
 
@@ -104,20 +126,24 @@ int main(int argc, char** argv)
         bool ok = false;
         options.Port = parser.value(port).toInt(&ok);
         if (!ok || options.Port < 0 || options.Port > 65535)
-            return fail(QStringLiteral("--port takes a number from 0 to 65535"));
+            return fail(QCoreApplication::translate("zarvane-server",
+                                                    "--port takes a number from 0 to 65535"));
         options.DemoIntervalSeconds = parser.value(interval).toInt(&ok);
         if (!ok || options.DemoIntervalSeconds < 0)
-            return fail(QStringLiteral("--interval takes a number of seconds, 0 or more"));
+            return fail(QCoreApplication::translate(
+                "zarvane-server", "--interval takes a number of seconds, 0 or more"));
         options.Demo = parser.isSet(demo);
         if (parser.isSet(definitions) && !QFileInfo(parser.value(definitions)).isDir())
             return fail(
-                QStringLiteral("--definitions: %1 is not a folder").arg(parser.value(definitions)));
+                QCoreApplication::translate("zarvane-server", "--definitions: %1 is not a folder")
+                    .arg(parser.value(definitions)));
         if (parser.isSet(definitions))
             options.Definitions = parser.value(definitions);
         else if (options.Demo)
             options.Definitions = QStringLiteral(":/definitions");
         else
-            return fail(QStringLiteral("give --definitions DIR, or --demo"));
+            return fail(
+                QCoreApplication::translate("zarvane-server", "give --definitions DIR, or --demo"));
         if (parser.isSet(db))
             options.Database = parser.value(db);
 
@@ -127,6 +153,7 @@ int main(int argc, char** argv)
             return fail(error);
         // Problems with the definitions show at once, not first at an installation's request.
         server.CurrentDefinitions();
+        // Read by scripts and tests: never translated.
         std::printf("listening on %s\n", server.BaseUrl().constData());
         std::fflush(stdout);
 

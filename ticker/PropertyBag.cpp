@@ -3,6 +3,7 @@
 #include "platform/ProgramError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QPixmap>
@@ -17,7 +18,9 @@ namespace {
 [[noreturn]] void Fail(int line, const QString& why)
 {
     throw ProgramError(380, QStringLiteral("PropertyBag"),
-                       QStringLiteral("Stored properties, line %1: %2").arg(line).arg(why));
+                       QCoreApplication::translate("ProgramError", "Stored properties, line %1: %2")
+                           .arg(line)
+                           .arg(why));
 }
 
 QString Quote(const QString& text)
@@ -282,7 +285,9 @@ PropertyBag PropertyBag::FromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ProgramError(53, QStringLiteral("PropertyBag"),
-                           QStringLiteral("Cannot read stored properties %1").arg(path));
+        throw ProgramError(
+            53, QStringLiteral("PropertyBag"),
+            QCoreApplication::translate("ProgramError", "Cannot read stored properties %1")
+                .arg(path));
     return FromText(file.readAll());
 }

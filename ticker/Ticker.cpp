@@ -7,6 +7,7 @@
 #include "ticker/TickerAccessible.h"
 #include "ticker/TickerInput.h"
 
+#include <QCoreApplication>
 #include <tempovar/CTempovar.h>
 #include <tempovar/TempovarError.h>
 
@@ -33,8 +34,10 @@ const QString kBlanks = QStringLiteral("    ");
 
 ProgramError TypeMismatch(const QString& name)
 {
-    return ProgramError(13, QStringLiteral("Ticker"),
-                        QStringLiteral("Type mismatch in stored property %1").arg(name));
+    return ProgramError(
+        13, QStringLiteral("Ticker"),
+        QCoreApplication::translate("ProgramError", "Type mismatch in stored property %1")
+            .arg(name));
 }
 
 qint32 ReadLong(const PropertyBag& bag, const QString& name, qint32 defaultValue)
@@ -284,7 +287,8 @@ void Ticker::StartText()
     tmr1_ = Tempovar::CTempovar::create();
     connect(tmr1_.get(), &Tempovar::CTempovar::Timer, this, &Ticker::tmr1_Timer);
     if (interval_ == std::numeric_limits<qint32>::max())
-        throw ProgramError(6, QStringLiteral("Ticker"), QStringLiteral("Overflow"));
+        throw ProgramError(6, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Overflow"));
     try {
         tmr1_->setInterval(interval_ + 1);
         tmr1_->setResolution(interval_);
@@ -642,7 +646,8 @@ qint32 Ticker::BorderStyle() const
 void Ticker::setBorderStyle(qint32 New_BorderStyle)
 {
     if (New_BorderStyle != 0 && New_BorderStyle != 1)
-        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+        throw ProgramError(380, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Invalid property value"));
     borderStyle_ = New_BorderStyle;
     engine_.setStripWidth(Inner().width());
     update();
@@ -657,7 +662,8 @@ qint16 Ticker::MousePointer() const
 void Ticker::setMousePointer(qint16 New_MousePointer)
 {
     if (!IsMousePointer(New_MousePointer))
-        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+        throw ProgramError(380, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Invalid property value"));
     mousePointer_ = New_MousePointer;
     emit PropertyChanged(QStringLiteral("MousePointer"));
 }
@@ -741,7 +747,8 @@ void Ticker::ReadProperties(const PropertyBag& bag)
     const qint32 cache = ReadLong(bag, QStringLiteral("Cache"), 5);
     if (cache < std::numeric_limits<qint16>::min() || cache > std::numeric_limits<qint16>::max() ||
         !ResizeSlots(qint16(cache)))
-        throw ProgramError(380, QStringLiteral("Ticker"), QStringLiteral("Invalid property value"));
+        throw ProgramError(380, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Invalid property value"));
     SetPicture(ReadTyped<QPixmap>(bag, QStringLiteral("Picture"), QPixmap()));
 }
 

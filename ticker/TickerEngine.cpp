@@ -2,6 +2,7 @@
 
 #include "platform/ProgramError.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,11 +22,13 @@ TickerEngine::TickerEngine(Host& host, qint16 cache) : host_(host)
 qint32 TickerEngine::WholeOrThrow(double value)
 {
     if (std::isnan(value))
-        throw ProgramError(340, QStringLiteral("Ticker"),
-                           QStringLiteral("Control array element does not exist"));
+        throw ProgramError(
+            340, QStringLiteral("Ticker"),
+            QCoreApplication::translate("ProgramError", "Control array element does not exist"));
     const auto whole = Whole(value);
     if (!whole)
-        throw ProgramError(6, QStringLiteral("Ticker"), QStringLiteral("Overflow"));
+        throw ProgramError(6, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Overflow"));
     return *whole;
 }
 
@@ -68,7 +71,8 @@ TickerEngine::Added TickerEngine::AddItem(const QString& text)
 {
     const qint16 cache = Cache();
     if (cache < 1)
-        throw ProgramError(9, QStringLiteral("Ticker"), QStringLiteral("Subscript out of range"));
+        throw ProgramError(9, QStringLiteral("Ticker"),
+                           QCoreApplication::translate("ProgramError", "Subscript out of range"));
 
     Added added;
     const qint16 i = lastSlot_ < 2 ? cache : qint16(lastSlot_ - 1);

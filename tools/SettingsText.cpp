@@ -2,6 +2,8 @@
 
 #include "core/StoredValues.h"
 
+#include <QCoreApplication>
+
 #include <cctype>
 
 QByteArray EscapeValue(const QByteArray& value)
@@ -94,13 +96,15 @@ std::optional<QList<NamedValue>> ParseSettingsText(const QByteArray& text, QStri
         const auto value = eq > 0 ? UnescapeValue(line.mid(eq + 1)) : std::nullopt;
         QString problem;
         if (eq <= 0)
-            problem = QStringLiteral("expected NAME=VALUE");
+            problem = QCoreApplication::translate("SettingsTool", "expected NAME=VALUE");
         else if (!value)
-            problem = QStringLiteral("a backslash that starts no escape");
+            problem =
+                QCoreApplication::translate("SettingsTool", "a backslash that starts no escape");
         else
             problem = SettingValueProblem(name, *value);
         if (!problem.isEmpty()) {
-            *error = QStringLiteral("line %1: %2").arg(i + 1).arg(problem);
+            *error =
+                QCoreApplication::translate("SettingsTool", "line %1: %2").arg(i + 1).arg(problem);
             return std::nullopt;
         }
         values.append({name, *value});
@@ -112,6 +116,7 @@ QString SettingValueProblem(const QByteArray& name, const QByteArray& value)
 {
     if (name.isEmpty() || name.trimmed() != name || name.contains('=') || name.contains('\n') ||
         name.contains('\r') || name.contains('\\'))
-        return QStringLiteral("\"%1\" is no value name").arg(QString::fromLatin1(name));
+        return QCoreApplication::translate("SettingsTool", "\"%1\" is no value name")
+            .arg(QString::fromLatin1(name));
     return StoredValueProblem(name, value);
 }

@@ -8,6 +8,7 @@
 #include "registry/cRegistry.h"
 #include "tools/SettingsText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 
@@ -15,12 +16,13 @@
 
 namespace {
 
-const char kUsage[] =
+const char kUsage[] = QT_TRANSLATE_NOOP(
+    "SettingsTool",
     "usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |\n"
     "                        import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |\n"
     "                        help\n"
     "The values are those of the settings key of the user's store; scrambled ones are shown and\n"
-    "taken in plain text. Commands that write refuse while Zarvane runs.\n";
+    "taken in plain text. Commands that write refuse while Zarvane runs.\n");
 
 enum Status { Done = 0, Failed = 1, WrongUse = 2, Running = 3 };
 
@@ -72,6 +74,8 @@ QList<NamedValue> AllValues()
 
 class Tool
 {
+    Q_DECLARE_TR_FUNCTIONS(SettingsTool)
+
   public:
     Tool(QIODevice& input, QByteArray* out, QByteArray* err) : input_(input), out_(*out), err_(*err)
     {
@@ -82,7 +86,7 @@ class Tool
         const QByteArray command = args.value(0);
         const qsizetype n = args.size();
         if (command == "help" && n == 1) {
-            out_ += kUsage;
+            out_ += tr(kUsage).toUtf8();
             return Done;
         }
         if (command == "path" && n == 1)
@@ -105,7 +109,7 @@ class Tool
             return Writing([&] { return ImportOpml(args[1]); });
         if (command == "export-opml" && n == 1)
             return ExportOpml();
-        err_ += kUsage;
+        err_ += tr(kUsage).toUtf8();
         return WrongUse;
     }
 
@@ -118,14 +122,23 @@ class Tool
         case SingleInstance::Lock::Taken:
             return write();
         case SingleInstance::Lock::HeldByOther:
-            err_ += "zarvane-settings: Zarvane is running and saves its settings when it exits; "
-                    "exit it first, nothing was written\n";
+            err_ += "zarvane-settings: " +
+                    tr("Zarvane is running and saves its settings when it exits; exit it first, "
+                       "nothing was written")
+                        .toUtf8() +
+                    '\n';
             return Running;
         case SingleInstance::Lock::Unavailable:
             break;
         }
-        return Fail("cannot open the single-instance lock: " + lock.Problem().toLocal8Bit() +
-                    ", nothing was written");
+        return Fail(tr("cannot open the single-instance lock: %1, nothing was written")
+                        .arg(lock.Problem())
+                        .toUtf8());
+    }
+
+    static QByteArray NothingWritten(const QString& problem)
+    {
+        return tr("%1, nothing was written").arg(problem).toUtf8();
     }
 
     int Fail(const QByteArray& text)
@@ -143,7 +156,7 @@ class Tool
     int List()
     {
         for (const auto& [name, value] : AllValues())
-            out_ += name + (IsScrambledValue(name) ? " (scrambled)" : "") + ": " +
+            out_ += name + (IsScrambledValue(name) ? " " + tr("(scrambled)").toUtf8() : "") + ": " +
                     EscapeValue(value) + '\n';
         return Done;
     }
@@ -152,19 +165,21 @@ class Tool
     {
         const auto stored = NameAsStored(name);
         if (!stored)
-            return Fail("no value " + name);
-        out_ += ReadPlain(*stored) + '\n';
+            return Fail(tr("no value %1").arg(QString::fromLocal8Bit(name)).toUtf8());
+        // A source name comes from the update server: raw, it could drive the terminal.
+        out_ += EscapeValue(ReadPlain(*stored)) + '\n';
         return Done;
     }
 
     int Set(const QByteArray& name, const QByteArray& value)
     {
         if (!ReadByProgram(name))
-            return Fail(name +
-                        " is not a value the program reads (minutes, store size, mode and the "
-                        "start options are packed in Flags), nothing was written");
+            return Fail(tr("%1 is not a value the program reads (minutes, store size, mode and the "
+                           "start options are packed in Flags), nothing was written")
+                            .arg(QString::fromLocal8Bit(name))
+                            .toUtf8());
         if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
-            return Fail(problem.toUtf8() + ", nothing was written");
+            return Fail(NothingWritten(problem));
         WritePlain(NameAsStored(name).value_or(name), value);
         WarnBeforeFirstRun(name);
         return Done;
@@ -174,7 +189,7 @@ class Tool
     {
         const auto stored = NameAsStored(name);
         if (!stored)
-            return Fail("no value " + name);
+            return Fail(tr("no value %1").arg(QString::fromLocal8Bit(name)).toUtf8());
         cRegistry registry = OpenSettingsKey();
         registry.setValueKey(*stored);
         registry.DeleteValue();
@@ -209,7 +224,7 @@ class Tool
         QString error;
         const auto values = ParseSettingsText(text, &error);
         if (!values)
-            return Fail(file + ": " + error.toUtf8() + ", nothing was written");
+            return Fail(file + ": " + NothingWritten(error));
         StoreTransaction transaction;
         for (const auto& [name, value] : *values)
             WritePlain(NameAsStored(name).value_or(name), value);
@@ -225,7 +240,7 @@ class Tool
             return Failed;
         const OpmlRead opml = ReadOpml(*text);
         if (!opml.Error.isEmpty())
-            return Fail(file + ": " + opml.Error.toUtf8() + ", nothing was written");
+            return Fail(file + ": " + NothingWritten(opml.Error));
         NewsSourceTable table;
         LoadOwnFeeds(table);
         const FeedImport import = ImportFeeds(table, opml.Feeds);
@@ -253,7 +268,7 @@ class Tool
     int Init(const QByteArray& code)
     {
         if (NameAsStored(StoredName(Stored::Flags))) {
-            out_ += "settings exist already; nothing was written\n";
+            out_ += tr("settings exist already; nothing was written").toUtf8() + '\n';
             return Done;
         }
         Settings settings;
@@ -280,10 +295,12 @@ class Tool
              {Stored::UpdateSite, Stored::NewVersionURL, Stored::ContactEmail}) {
             if (name.compare(StoredName(replaced), Qt::CaseInsensitive) == 0 &&
                 !NameAsStored(StoredName(Stored::Flags))) {
-                err_ += "zarvane-settings: no settings are stored yet, so the program's first "
-                        "start puts its "
-                        "default over " +
-                        name + "; run 'zarvane-settings init' first\n";
+                err_ += "zarvane-settings: " +
+                        tr("no settings are stored yet, so the program's first start puts its "
+                           "default over %1; run 'zarvane-settings init' first")
+                            .arg(QString::fromLocal8Bit(name))
+                            .toUtf8() +
+                        '\n';
                 return;
             }
         }
@@ -298,7 +315,7 @@ class Tool
 
 QByteArray SettingsToolUsage()
 {
-    return kUsage;
+    return QCoreApplication::translate("SettingsTool", kUsage).toUtf8();
 }
 
 int RunSettingsTool(const QList<QByteArray>& arguments, QIODevice& input, QByteArray* out,

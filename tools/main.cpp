@@ -1,6 +1,7 @@
 // zarvane-settings: reads and writes the Zarvane settings of the user who runs it.
 
 #include "Version.h"
+#include "core/Translations.h"
 #include "platform/CommandLine.h"
 #include "platform/ProgramName.h"
 #include "tools/SettingsTool.h"
@@ -21,6 +22,10 @@ void Print(std::FILE* to, const QByteArray& text)
 
 int main(int argc, char** argv)
 {
+    // The settings code names its store and start entry after the program, not after this tool.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
+    InstallTranslations();
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), false);
     switch (command.Do) {
     case CommandLine::Help:
@@ -37,10 +42,6 @@ int main(int argc, char** argv)
     case CommandLine::Run:
         break;
     }
-
-    // The settings code names its store and start entry after the program, not after this tool.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
 
     QList<QByteArray> arguments;
     for (const QString& argument : command.Arguments)

@@ -14,6 +14,10 @@ class frmMessage : public QDialog
   public:
     explicit frmMessage(QWidget* parent = nullptr);
 
+    // The text as the window shows it: at most what a person reads in a window (64 KiB of
+    // characters), with a note where it is cut.
+    static QString Shown(const QString& text);
+    static constexpr qsizetype kShownCharacters = 64 * 1024;
     void SetMessage(const QString& text);
 
     QPlainTextEdit* txtMessage() const { return txtMessage_; }

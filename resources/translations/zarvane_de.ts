@@ -429,6 +429,122 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
     </message>
 </context>
 <context>
+    <name>ProgramError</name>
+    <message>
+        <source>Stored properties, line %1: %2</source>
+        <translation>Gespeicherte Eigenschaften, Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read stored properties %1</source>
+        <translation>Gespeicherte Eigenschaften %1 können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Type mismatch in stored property %1</source>
+        <translation>Typen unverträglich in der gespeicherten Eigenschaft %1</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Invalid property value</source>
+        <translation>Ungültiger Eigenschaftswert</translation>
+    </message>
+    <message>
+        <source>Control array element does not exist</source>
+        <translation>Steuerelementfeld-Element existiert nicht</translation>
+    </message>
+    <message>
+        <source>Subscript out of range</source>
+        <translation>Index außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>The connection to the Wayland compositor is broken</source>
+        <translation>Die Verbindung zum Wayland-Compositor ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>The X server refused %1 (X error %2)</source>
+        <translation>Der X-Server hat %1 abgelehnt (X-Fehler %2)</translation>
+    </message>
+    <message>
+        <source>The connection to the X server is broken</source>
+        <translation>Die Verbindung zum X-Server ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>the file or its folder is read-only</source>
+        <translation>die Datei oder ihr Ordner ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>it was written by a newer version of Zarvane</source>
+        <translation>er wurde von einer neueren Version von Zarvane geschrieben</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which is not followed</source>
+        <translation>er ist ein symbolischer Link, dem nicht gefolgt wird</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>er ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is not a settings store or cannot be read</source>
+        <translation>er ist kein Einstellungsspeicher oder kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it holds another program&apos;s data</source>
+        <translation>er enthält die Daten eines anderen Programms</translation>
+    </message>
+    <message>
+        <source>it is damaged (%1)</source>
+        <translation>er ist beschädigt (%1)</translation>
+    </message>
+    <message>
+        <source>The settings store &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Der Einstellungsspeicher „%1“ kann nicht verwendet werden: %2.</translation>
+    </message>
+    <message>
+        <source>a write failed, nothing was saved</source>
+        <translation>ein Schreibvorgang ist fehlgeschlagen, nichts wurde gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramOptions</name>
+    <message>
+        <source>usage: zarvane [CODE]
+       zarvane --status | --help | --version
+Starts the Zarvane news ticker. CODE, used on the first start only, is the
+distribution code.
+  --status       whether Zarvane runs, its last download and what failed
+  -h, --help     this text
+  -v, --version  the program&apos;s version
+</source>
+        <translation>Aufruf: zarvane [CODE]
+        zarvane --status | --help | --version
+Startet den Nachrichtenticker Zarvane. CODE, nur beim ersten Start verwendet, ist der
+Vertriebscode.
+  --status       ob Zarvane läuft, sein letzter Abruf und was fehlschlug
+  -h, --help     dieser Text
+  -v, --version  die Version des Programms
+</translation>
+    </message>
+    <message>
+        <source>Zarvane is running.</source>
+        <translation>Zarvane läuft.</translation>
+    </message>
+    <message>
+        <source>Zarvane is running but does not answer.</source>
+        <translation>Zarvane läuft, antwortet aber nicht.</translation>
+    </message>
+    <message>
+        <source>Zarvane is not running.</source>
+        <translation>Zarvane läuft nicht.</translation>
+    </message>
+    <message>
+        <source>Try &apos;zarvane --help&apos;.</source>
+        <translation>Siehe &apos;zarvane --help&apos;.</translation>
+    </message>
+</context>
+<context>
     <name>SaveSetup</name>
     <message>
         <source>Invalid proxy address</source>
@@ -445,6 +561,71 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
     <message>
         <source>Symbol %1 is invalid</source>
         <translation>Das Symbol %1 ist ungültig</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTool</name>
+    <message>
+        <source>expected NAME=VALUE</source>
+        <translation>erwartet NAME=WERT</translation>
+    </message>
+    <message>
+        <source>a backslash that starts no escape</source>
+        <translation>ein Backslash, der keine Maskierung einleitet</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no value name</source>
+        <translation>„%1“ ist kein Wertname</translation>
+    </message>
+    <message>
+        <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
+                        import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |
+                        help
+The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
+taken in plain text. Commands that write refuse while Zarvane runs.
+</source>
+        <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
+                         import [DATEI|-] | init [CODE] | import-opml DATEI|- | export-opml |
+                         help
+Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
+im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
+</translation>
+    </message>
+    <message>
+        <source>Zarvane is running and saves its settings when it exits; exit it first, nothing was written</source>
+        <translation>Zarvane läuft und speichert seine Einstellungen beim Beenden; beenden Sie es zuerst, nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>cannot open the single-instance lock: %1, nothing was written</source>
+        <translation>die Sperre gegen einen zweiten Start lässt sich nicht öffnen: %1, nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, nothing was written</source>
+        <translation>%1, nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>(scrambled)</source>
+        <translation>(verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>no value %1</source>
+        <translation>kein Wert %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a value the program reads (minutes, store size, mode and the start options are packed in Flags), nothing was written</source>
+        <translation>%1 ist kein Wert, den das Programm liest (Minuten, Speichergröße, Modus und die Startoptionen stehen gepackt in Flags), nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>settings exist already; nothing was written</source>
+        <translation>Einstellungen sind schon vorhanden; nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>no settings are stored yet, so the program&apos;s first start puts its default over %1; run &apos;zarvane-settings init&apos; first</source>
+        <translation>noch sind keine Einstellungen gespeichert, daher setzt der erste Start des Programms seinen Standardwert über %1; führen Sie zuerst &apos;zarvane-settings init&apos; aus</translation>
     </message>
 </context>
 <context>
@@ -472,6 +653,73 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
 Continuing with default URL&apos;s</source>
         <translation>Der Aktualisierungsserver war nicht zu erreichen
 Es geht mit den vorgegebenen Adressen weiter</translation>
+    </message>
+</context>
+<context>
+    <name>ValueChecks</name>
+    <message>
+        <source>%1 is True or False</source>
+        <translation>%1 ist True oder False</translation>
+    </message>
+    <message>
+        <source>%1 is a number from %2 to %3</source>
+        <translation>%1 ist eine Zahl von %2 bis %3</translation>
+    </message>
+    <message>
+        <source>start at log-on</source>
+        <translation>Start bei der Anmeldung</translation>
+    </message>
+    <message>
+        <source>minutes between news cycles</source>
+        <translation>Minuten zwischen zwei Nachrichtenabrufen</translation>
+    </message>
+    <message>
+        <source>headlines the strip keeps</source>
+        <translation>Schlagzeilen, die das Band behält</translation>
+    </message>
+    <message>
+        <source>strip shown at start</source>
+        <translation>Band beim Start gezeigt</translation>
+    </message>
+    <message>
+        <source>strip shown for news</source>
+        <translation>Band bei Nachrichten gezeigt</translation>
+    </message>
+    <message>
+        <source>all news of the source</source>
+        <translation>alle Nachrichten der Quelle</translation>
+    </message>
+    <message>
+        <source>number of news sources</source>
+        <translation>Anzahl der Nachrichtenquellen</translation>
+    </message>
+    <message>
+        <source>Flags holds exactly %1 characters</source>
+        <translation>Flags enthält genau %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>ProxyPort is a port number up to 65535</source>
+        <translation>ProxyPort ist eine Portnummer bis 65535</translation>
+    </message>
+    <message>
+        <source>a news source record has nine fields, each ended by @@</source>
+        <translation>ein Nachrichtenquellen-Eintrag hat neun Felder, jedes mit @@ beendet</translation>
+    </message>
+    <message>
+        <source>a news source record has at most %1 symbols</source>
+        <translation>ein Nachrichtenquellen-Eintrag hat höchstens %1 Symbole</translation>
+    </message>
+    <message>
+        <source>Flags position %1 (%2) holds 0 or 1, not &quot;%3&quot;</source>
+        <translation>Flags-Position %1 (%2) enthält 0 oder 1, nicht „%3“</translation>
+    </message>
+    <message>
+        <source>Flags positions %1-%2 (%3) holds a number from %4 to %5, not &quot;%6&quot;</source>
+        <translation>Flags-Positionen %1-%2 (%3) enthalten eine Zahl von %4 bis %5, nicht „%6“</translation>
+    </message>
+    <message>
+        <source>%1 is a number from 0 to 99</source>
+        <translation>%1 ist eine Zahl von 0 bis 99</translation>
     </message>
 </context>
 <context>
@@ -560,6 +808,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <source>No headlines downloaded yet</source>
         <translation>Noch keine Meldungen abgerufen</translation>
     </message>
+    <message>
+        <source>%1: the stored settings: %2; the default is used instead</source>
+        <translation>%1: in den gespeicherten Einstellungen: %2; stattdessen gilt der Standardwert</translation>
+    </message>
 </context>
 <context>
     <name>frmMessage</name>
@@ -586,6 +838,13 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>Closes the message</source>
         <translation>Schließt die Nachricht</translation>
+    </message>
+    <message numerus="yes">
+        <source>[The message goes on for %n more characters that are not shown.]</source>
+        <translation>
+            <numerusform>[Die Nachricht geht noch um %n Zeichen weiter, das nicht gezeigt wird.]</numerusform>
+            <numerusform>[Die Nachricht geht noch um %n Zeichen weiter, die nicht gezeigt werden.]</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -969,6 +1228,81 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>%1 cannot open its single-instance lock: %2</source>
         <translation>%1 kann seine Sperre gegen Mehrfachstart nicht öffnen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zarvane-server</name>
+    <message>
+        <source>requests</source>
+        <translation>Anfragen</translation>
+    </message>
+    <message>
+        <source>installations</source>
+        <translation>Installationen</translation>
+    </message>
+    <message>
+        <source>installations by version</source>
+        <translation>Installationen nach Version</translation>
+    </message>
+    <message>
+        <source>installations by distribution code</source>
+        <translation>Installationen nach Vertriebscode</translation>
+    </message>
+    <message>
+        <source>The Zarvane update server and demo newswire.</source>
+        <translation>Der Update-Server von Zarvane und der Demo-Nachrichtendienst.</translation>
+    </message>
+    <message>
+        <source>Address to listen on (127.0.0.1).</source>
+        <translation>Adresse, auf der gelauscht wird (127.0.0.1).</translation>
+    </message>
+    <message>
+        <source>Port to listen on; 0 picks a free one.</source>
+        <translation>Port, auf dem gelauscht wird; 0 wählt einen freien.</translation>
+    </message>
+    <message>
+        <source>Folder of source definitions (with --demo: the demo&apos;s own).</source>
+        <translation>Ordner der Quellendefinitionen (mit --demo: die der Demo).</translation>
+    </message>
+    <message>
+        <source>SQLite file of the request log (default: memory only).</source>
+        <translation>SQLite-Datei des Anfrageprotokolls (Standard: nur im Speicher).</translation>
+    </message>
+    <message>
+        <source>Also serve the demo newswire.</source>
+        <translation>Auch den Demo-Nachrichtendienst anbieten.</translation>
+    </message>
+    <message>
+        <source>Seconds between two demo headlines; 0 for none (10).</source>
+        <translation>Sekunden zwischen zwei Demo-Schlagzeilen; 0 für keine (10).</translation>
+    </message>
+    <message>
+        <source>Summarize the request log of --db and exit.</source>
+        <translation>Das Anfrageprotokoll von --db zusammenfassen und beenden.</translation>
+    </message>
+    <message>
+        <source>unexpected arguments: %1</source>
+        <translation>unerwartete Argumente: %1</translation>
+    </message>
+    <message>
+        <source>--report needs --db FILE</source>
+        <translation>--report braucht --db DATEI</translation>
+    </message>
+    <message>
+        <source>--port takes a number from 0 to 65535</source>
+        <translation>--port nimmt eine Zahl von 0 bis 65535</translation>
+    </message>
+    <message>
+        <source>--interval takes a number of seconds, 0 or more</source>
+        <translation>--interval nimmt eine Zahl von Sekunden, 0 oder mehr</translation>
+    </message>
+    <message>
+        <source>--definitions: %1 is not a folder</source>
+        <translation>--definitions: %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>give --definitions DIR, or --demo</source>
+        <translation>geben Sie --definitions ORDNER oder --demo an</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -214,6 +215,60 @@ TEST_F(ProgramTest, OptionsAreAnsweredBeforeAnythingStarts)
         EXPECT_EQ(outcome.status, c.status) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(outcome.out.startsWith(c.out)) << outcome.out.constData();
     }
+}
+
+// The options, the settings tool and the numbered errors they report speak the session's
+// language, as the program's windows do.
+TEST_F(ProgramTest, OptionsAndTheToolSpeakTheSessionsLanguage)
+{
+    env.insert("LANG", "de_DE.UTF-8");
+    for (const char* overriding : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(overriding);
+    const QString tool = ZARVANE_SETTINGS_BINARY;
+    const struct
+    {
+        QString program;
+        QStringList arguments;
+        int status;
+        const char* shown; // on stdout or stderr
+    } cases[] = {
+        {ZARVANE_BINARY, {"--help"}, 0, "Aufruf: zarvane [CODE]\n"},
+        {ZARVANE_BINARY, {"--status"}, 3, "Zarvane läuft nicht.\n"},
+        {ZARVANE_BINARY, {"--bogus"}, 2, "Siehe 'zarvane --help'.\n"},
+        {tool, {"--help"}, 0, "Aufruf: zarvane-settings"},
+        {tool, {"bogus"}, 2, "Aufruf: zarvane-settings"},
+        {tool, {"get", "Nothing"}, 1, "zarvane-settings: kein Wert Nothing\n"},
+        {tool,
+         {"set", "Flags",
+          "1"
+          "00"
+          "00" +
+              QString(45, '1')},
+         1,
+         "zarvane-settings: Flags-Positionen 2-3 (Minuten zwischen zwei Nachrichtenabrufen) "
+         "enthalten eine Zahl von 01 bis 99, nicht „00“, nichts wurde geschrieben\n"},
+        {tool, {"set", "UseProxy", "ja"}, 1, "UseProxy ist True oder False"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Launch(c.program, c.arguments);
+        const QString what = c.program.section('/', -1) + ' ' + c.arguments.join(' ');
+        EXPECT_EQ(outcome.status, c.status) << what.toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(outcome.out + outcome.err).contains(QString::fromUtf8(c.shown)))
+            << what.toStdString() << ": " << (outcome.out + outcome.err).constData();
+    }
+
+    // A numbered error: the store cannot be used.
+    QDir().mkpath(QFileInfo(RegistryStore::DefaultPath()).path());
+    QFile store(RegistryStore::DefaultPath());
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QByteArray(4096, 'x'));
+    store.close();
+    const Outcome damaged = Launch(tool, {"list"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(damaged.err)
+                    .contains("kann nicht verwendet werden: er ist kein Einstellungsspeicher"))
+        << damaged.err.constData();
 }
 
 TEST_F(ProgramTest, StatusAsksTheRunningProgram)

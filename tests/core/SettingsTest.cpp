@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QByteArray kSection = "Software\\Orvenix\\Zarvane\\";
@@ -315,6 +317,81 @@ TEST_F(SettingsTest, UseProxyReadsTrueOnlyFromTrue)
         Settings s;
         LoadSettings(s);
         EXPECT_EQ(s.UseProxy, c.expected) << c.stored.value_or("missing").constData();
+    }
+}
+
+// A store written by another hand may hold what the program cannot read: each such value is
+// read as its default and named once, and the rest of the store reads as it is.
+TEST_F(SettingsTest, WhatTheProgramCannotReadIsReadAsTheDefaultAndNamedOnce)
+{
+    const QByteArray good = "1"
+                            "05"
+                            "25"
+                            "0"
+                            "0"
+                            "5"
+                            "CODE      "
+                            "1111111111"
+                            "0"
+                            "E1"
+                            "01"
+                            "2222222222"
+                            "1234567";
+    const auto flags = [&good](int position, const QByteArray& text) {
+        return QByteArray(good).replace(position - 1, text.size(), text);
+    };
+    const QByteArray record = "100@@E1@@Wire@@@@http://h/@@a~~@@@@@@@@";
+    const struct
+    {
+        QByteArray name;
+        QByteArray text;
+        const char* named;
+        std::function<bool(const Settings&)> defaulted;
+    } cases[] = {
+        {"Flags", flags(1, "x"), "position 1", [](const Settings& s) { return s.RunAtStartup; }},
+        {"Flags", flags(2, "00"), "positions 2-3",
+         [](const Settings& s) { return s.MonitorMinutes == 1; }},
+        {"Flags", flags(4, "00"), "positions 4-5",
+         [](const Settings& s) { return s.NewsCacheSize == 10; }},
+        {"Flags", flags(6, "7"), "position 6", [](const Settings& s) { return s.TickerVisible; }},
+        {"Flags", flags(7, "-"), "position 7", [](const Settings& s) { return s.MakeVisible; }},
+        {"Flags", flags(29, "y"), "position 29", [](const Settings& s) { return s.MonitorAll; }},
+        {"Flags", flags(32, "x1"), "positions 32-33",
+         [](const Settings& s) { return s.NewsSources.value(1).Id != "E1"; }},
+        {"UseProxy", "yes", "UseProxy", [](const Settings& s) { return !s.UseProxy; }},
+        {"ProxyPort", "99999", "ProxyPort",
+         [](const Settings& s) { return s.ProxyPort.isEmpty(); }},
+        {"Site1", "100@@E1@@Wire@@", "Site1",
+         [](const Settings& s) { return s.NewsSources.value(1).Name.isEmpty(); }},
+        {"TickerSpeed", "40", "TickerSpeed",
+         [](const Settings& s) { return s.Preferences.TickerSpeed == 1; }},
+        {"PauseOnHover", "no", "PauseOnHover",
+         [](const Settings& s) { return s.Preferences.PauseOnHover; }},
+    };
+    for (const auto& c : cases) {
+        RegistryStore::Current().DeleteKey(HKEY_CURRENT_USER, kSection);
+        const auto put = [](const QByteArray& name, const QByteArray& text) {
+            cRegistry registry = OpenSettingsKey();
+            registry.setValueKey(name);
+            if (IsScrambledValue(name))
+                registry.setKeyValue(ScrambleKey());
+            registry.setValue(text);
+        };
+        put("Flags", good);
+        put("Site1", record);
+        put(c.name, c.text);
+        Settings s;
+        LoadSettings(s);
+        ASSERT_EQ(s.StoreProblems.size(), 1) << c.name.constData() << " " << c.named;
+        EXPECT_TRUE(s.StoreProblems[0].contains(QLatin1String(c.named)))
+            << s.StoreProblems[0].toStdString();
+        EXPECT_TRUE(c.defaulted(s)) << c.name.constData() << " " << c.named;
+        // The rest reads as stored.
+        if (c.name != "Flags")
+            EXPECT_EQ(s.MonitorMinutes, 5);
+        if (c.name != "Site1" && s.NewsSourceCount == 1)
+            EXPECT_EQ(s.NewsSources.value(1).Name, "Wire");
+        EXPECT_EQ(s.InstallationNumberS, "2222222222");
     }
 }
 

@@ -89,8 +89,12 @@ TEST(StoredValuesTest, EachKindRefusesWhatDoesNotReadAsIt)
         {"OwnFeed2", QByteArray("@@").repeated(9), ""},
         {"PauseOnHover", "1", "PauseOnHover is True or False"},
         {"PauseOnHover", "", ""},
-        {"TickerSpeed", "inf", "TickerSpeed is a number"},
+        {"TickerSpeed", "inf", "TickerSpeed is a number from 0.5 to 4"},
+        {"TickerSpeed", "4.5", "TickerSpeed is a number from 0.5 to 4"},
         {"TickerSpeed", "1.5", ""},
+        {"Flags", QByteArray(50, '0'),
+         "Flags positions 2-3 (minutes between news cycles) holds a number from 01 to 99, not "
+         "\"00\""},
         {"Stray", "anything", ""},
     };
     for (const auto& c : cases)

@@ -5,7 +5,10 @@
 #include "NewsSite.h"
 #include "ZarvaneProcess.h"
 #include "ZarvaneProfile.h"
+#include "core/Settings.h"
+#include "registry/cRegistry.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -368,6 +371,72 @@ QList<quint32> Boxes(Session& s)
 bool BoxOpen(Session& s)
 {
     return Desktop::WaitFor([&] { return !Boxes(s).isEmpty(); }, 30s);
+}
+
+// An update message of one megabyte-long word: the message window opens and the strip goes on
+// scrolling all the while, each frame changing within a second.
+TEST(DesktopStrip, AMegabyteWordInAMessageNeverStopsTheStrip)
+{
+    ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
+    Session s;
+    s.site.SetHeadlines(
+        {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+    s.site.SetUpdateFile(s.site.UpdateFile() + "[message]\r\n" + QByteArray(1 << 20, 'w') +
+                         "\r\n[end]\r\n");
+    s.Start();
+    ASSERT_TRUE(BoxOpen(s)) << "the message window did not open";
+    QImage before = Desktop::Screenshot().copy(s.Band());
+    for (int frame = 0; frame < 5; ++frame) {
+        QImage now;
+        ASSERT_TRUE(Desktop::WaitFor(
+            [&] { return (now = Desktop::Screenshot().copy(s.Band())) != before; }, 1s))
+            << "the strip stood still for a second at frame " << frame;
+        before = now;
+    }
+}
+
+// A store written by another hand with values the settings tool refuses: the program reads each
+// as its default, says so once on stderr, and runs.
+TEST(DesktopStore, ValuesTheProgramCannotReadAreNamedOnceAndTheStripRuns)
+{
+    ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
+    Session s;
+    s.site.SetHeadlines(
+        {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+    ASSERT_TRUE(s.profile.Seed({{"UpdateSite", QString::fromLatin1(s.site.UpdateSite())}}));
+    QByteArray flags = s.profile.Stored("Flags");
+    ASSERT_EQ(flags.size(), 50) << flags.constData();
+    flags.replace(1, 4, "0000").replace(5, 1, "x");
+    const QList<QPair<QByteArray, QByteArray>> planted = {
+        {"Flags", flags}, {"UseProxy", "yes"}, {"ProxyPort", "99999"}, {"TickerSpeed", "40"}};
+    {
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(s.profile.Root() + "/config"));
+        for (const auto& [name, text] : planted) {
+            cRegistry registry = OpenSettingsKey();
+            registry.setValueKey(name);
+            if (IsScrambledValue(name))
+                registry.setKeyValue(ScrambleKey());
+            registry.setValue(text);
+        }
+        qputenv("XDG_CONFIG_HOME", previous);
+    }
+    s.Restart();
+    ASSERT_TRUE(Desktop::WaitFor(
+        [&] {
+            return Desktop::CountPixels(Desktop::Screenshot(), s.Band(), kNewItemColour) > 0 ||
+                   !s.zarvane->IsRunning();
+        },
+        30s))
+        << "no headline on the strip";
+    ASSERT_TRUE(s.zarvane->IsRunning()) << s.zarvane->Output().constData();
+    EXPECT_TRUE(Boxes(s).isEmpty()) << "a message box is open";
+    // The lines come before the strip shows; the pipe may hand them over later.
+    Desktop::WaitFor([&] { return s.zarvane->Output().contains("TickerSpeed"); }, 10s);
+    const QString output = QString::fromUtf8(s.zarvane->Output());
+    for (const char* named :
+         {"positions 2-3", "positions 4-5", "position 6", "UseProxy", "ProxyPort", "TickerSpeed"})
+        EXPECT_EQ(output.count(QLatin1String(named)), 1) << named << "\n" << output.toStdString();
 }
 
 // SIGTERM while the program waits in a nested loop: the loop ends, and the program after it, in

@@ -37,6 +37,16 @@ TEST(HeadlineWords, WholeWordsInAnyCase)
         {"HEIZÖLPREIS STEIGT", "ölpreis", false},
         {"", "IBM", false},
         {"IBM", "", false},
+        // Phrases and words with other characters: the edges are what counts.
+        {"MERGER TALK RESUMES", "merger talk", true},
+        {"MERGER TALKS RESUME", "merger talk", false},
+        {"MERGER  TALK", "merger talk", false},
+        {"S&S&P 500 RISES", "s&p 500", true},
+        {"XBRK.B AND BRK.B", "brk.b", true},
+        {"MICROSOFT .NET UPDATE", ".net", true},
+        {"C++ TURNS 40", "c++", true},
+        {"C++X TURNS 40", "c++", false},
+        {"ÖL-PREIS", "öl-preis", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeadlineWords::Contains(QString::fromUtf8(c.headline), QString::fromUtf8(c.word)),
@@ -65,6 +75,36 @@ TEST(HeadlineWords, WatchAndHideOverHeadlines)
     const HeadlineWords none;
     EXPECT_FALSE(none.Watched(QStringLiteral("IBM")));
     EXPECT_FALSE(none.Hidden(QStringLiteral("IBM")));
+}
+
+// Many words at once: a phrase found through another's partial match, words that are suffixes of
+// others, the one word that matches last among thousands.
+TEST(HeadlineWords, ManyWordsAtOnce)
+{
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << QStringLiteral("word%1").arg(i) << QStringLiteral("co %1 ltd").arg(i);
+    const struct
+    {
+        QStringList words;
+        const char* headline;
+        bool watched;
+    } cases[] = {
+        {{"x.y.z", "y.z"}, "W.X.Y.Z", true},
+        {{"x.y.z", "y.z"}, "WY.Z", false},
+        {{"a b c d", "b c e"}, "A B C B C E", true},
+        {{"a b c d", "b c e"}, "A B C B C D", false},
+        {{"ab", "b c", "abc d"}, "ABC DE", false},
+        {{"ab", "b c", "abc d"}, "XB C", false},
+        {{"ab", "b c", "abc d"}, "AB C", true},
+        {many, "WORD19999 FILES", true},
+        {many, "CO 19999 LTD FILES", true},
+        {many, "CO 20000 LTD FILES", false},
+        {many, "WORD20000 FILES", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeadlineWords(c.words, {}).Watched(QString::fromUtf8(c.headline)), c.watched)
+            << c.headline;
 }
 
 TEST(HeadlineToolTip, TheWholeTextItsSourceAndArrival)

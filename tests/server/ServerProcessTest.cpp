@@ -1,6 +1,8 @@
 #include "server/ServerProcess.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,32 @@ TEST(ServerProcess, BadCommandLinesFailWithAMessage)
         EXPECT_TRUE(process.readAllStandardError().startsWith("zarvane-server: "))
             << arguments.join(' ').toStdString();
     }
+}
+
+// The report and the server's messages speak the session's language.
+TEST(ServerProcess, ReportAndMessagesSpeakTheSessionsLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LANG", "de_DE.UTF-8");
+    for (const char* overriding : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(overriding);
+    const auto run = [&env](const QStringList& arguments, QByteArray* out) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(ZARVANE_SERVER_EXE, arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        *out = process.readAllStandardOutput() + process.readAllStandardError();
+        return process.exitCode();
+    };
+    QByteArray out;
+    EXPECT_EQ(run({"--report"}, &out), 1);
+    EXPECT_EQ(QString::fromUtf8(out), "zarvane-server: --report braucht --db DATEI\n");
+    EXPECT_EQ(run({"--report", "--db", dir.filePath("log.db")}, &out), 0);
+    EXPECT_TRUE(QString::fromUtf8(out).startsWith(
+        "Anfragen: 0\nInstallationen: 0\nInstallationen nach Version:\n"))
+        << out.constData();
 }
 
 TEST(ServerProcess, APortInUseIsReported)

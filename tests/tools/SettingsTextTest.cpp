@@ -63,6 +63,21 @@ TEST(SettingsText, ABadLineIsNamedByItsNumber)
     }
 }
 
+// Flags as the program packs them, with one field replaced.
+QByteArray FlagsWith(int position, const QByteArray& text)
+{
+    QByteArray flags = "1011011"
+                       "5"
+                       "CODE      "
+                       "1111111111"
+                       "1"
+                       "E1"
+                       "03"
+                       "2222222222"
+                       "1234567";
+    return flags.replace(position - 1, text.size(), text);
+}
+
 // The program reads these values in a fixed form; a tool must not store what it cannot read.
 TEST(SettingsText, ValuesThatTheProgramCannotReadAreRefused)
 {
@@ -85,8 +100,32 @@ TEST(SettingsText, ValuesThatTheProgramCannotReadAreRefused)
         {"ProxyPort", " 80", false},
         {"Flags", QByteArray(50, '1'), true},
         {"Flags", QByteArray(49, '1'), false},
+        {"Flags", FlagsWith(1, ""), true},
+        // Every field the program reads as a switch or a number, in and out of its range; the
+        // text fields and the filler take anything.
+        {"Flags", FlagsWith(1, "2"), false},
+        {"Flags", FlagsWith(1, " "), false},
+        {"Flags", FlagsWith(2, "00"), false},
+        {"Flags", FlagsWith(2, "01"), true},
+        {"Flags", FlagsWith(2, "99"), true},
+        {"Flags", FlagsWith(2, " 5"), false},
+        {"Flags", FlagsWith(4, "00"), false},
+        {"Flags", FlagsWith(4, "-1"), false},
+        {"Flags", FlagsWith(6, "x"), false},
+        {"Flags", FlagsWith(7, "9"), false},
+        {"Flags", FlagsWith(8, "x"), true},
+        {"Flags", FlagsWith(9, "\x01\xff"), true},
+        {"Flags", FlagsWith(29, "0"), true},
+        {"Flags", FlagsWith(29, "T"), false},
+        {"Flags", FlagsWith(30, "??"), true},
+        {"Flags", FlagsWith(32, "00"), true},
+        {"Flags", FlagsWith(32, "1x"), false},
+        {"Flags", FlagsWith(44, "abcdefg"), true},
         {"Site3", "1@@2@@3@@4@@5@@6@@7@@8@@9@@", true},
         {"site12", "1@@2@@", false},
+        {"Site1", "1@@2@@3@@4@@5@@6@@7@@8@@9@@" + QByteArray("S||").repeated(10) + "@@", true},
+        {"Site1", "1@@2@@3@@4@@5@@6@@7@@8@@9@@" + QByteArray("S||").repeated(11) + "@@", false},
+        {"OwnFeed2", "1@@2@@3@@4@@5@@6@@7@@8@@", false},
         {"SiteX", "anything", true},
         {"ProxyAddress", "any\ttext", true},
         {"", "x", false},
@@ -97,6 +136,11 @@ TEST(SettingsText, ValuesThatTheProgramCannotReadAreRefused)
         {"pauseonhover", "no", false},
         {"NotifyWatched", "", true},
         {"TickerSpeed", "2.5", true},
+        {"TickerSpeed", "0.5", true},
+        {"TickerSpeed", "4", true},
+        {"TickerSpeed", "0", false},
+        {"TickerSpeed", "4.5", false},
+        {"TickerSpeed", "-1", false},
         {"TickerSpeed", "fast", false},
         {"TickerSpeed", "inf", false},
         {"WatchWords", "IBM, merger", true},
@@ -104,6 +148,9 @@ TEST(SettingsText, ValuesThatTheProgramCannotReadAreRefused)
     for (const auto& c : cases)
         EXPECT_EQ(SettingValueProblem(c.name, c.value).isEmpty(), c.accepted)
             << c.name << "=" << c.value.constData();
+    EXPECT_EQ(SettingValueProblem("Flags", FlagsWith(2, "00")),
+              "Flags positions 2-3 (minutes between news cycles) holds a number from 01 to 99, "
+              "not \"00\"");
 }
 
 } // namespace

@@ -141,6 +141,27 @@ TEST_F(Profile, ABadImportWritesNothing)
     EXPECT_EQ(Run({"import", QFile::encodeName(config_.filePath("missing.txt"))}), 1);
 }
 
+// An update server can plant terminal escapes in a source's name; get shows them as list and
+// export do.
+TEST_F(Profile, GetEscapesWhatCouldDriveTheTerminal)
+{
+    const QByteArray planted = "100@@E1@@Wire\x1b]0;owned\x07\x9b"
+                               "2J\r\n@@@@http://h/@@a~~@@@@@@@@";
+    Settings settings;
+    settings.NewsSourceCount = 1;
+    settings.NewsSources.resize(2);
+    SizeSymbols(settings.NewsSources[1]);
+    ParseNewsSource(settings, 1, planted);
+    SaveSettings(settings);
+    ASSERT_EQ(Run({"get", "Site1"}), 0) << err_.constData();
+    EXPECT_TRUE(out_.startsWith("100@@E1@@Wire\\x1b]0;owned\\x07\\x9b2J\\r\\n@@@@"))
+        << out_.constData();
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_TRUE(out_.contains("Wire\\x1b]0;owned\\x07\\x9b2J\\r\\n@@")) << out_.constData();
+    for (const char c : out_)
+        EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << int(c);
+}
+
 TEST_F(Profile, DeleteRemovesOnlyWhatExists)
 {
     ASSERT_EQ(Run({"set", "ProxyAddress", "x"}), 0);

@@ -38,4 +38,39 @@ TEST(frmMessage, PlainNonModalWindowWithAReadOnlyGreyText)
     EXPECT_FALSE(window);
 }
 
+TEST(frmMessage, AMegabyteWordIsCutWithANoteAndBreaksAnywhere)
+{
+    QPointer<frmMessage> window = new frmMessage;
+    window->SetMessage(QString(1024 * 1024, QLatin1Char('x')));
+    window->show();
+    QCoreApplication::processEvents();
+    QString shown = window->txtMessage()->toPlainText();
+    const QString note =
+        QStringLiteral("\n\n[The message goes on for %1 more characters that are not shown.]")
+            .arg(1024 * 1024 - frmMessage::kShownCharacters);
+    ASSERT_TRUE(shown.endsWith(note)) << shown.right(200).toStdString();
+    shown.chop(note.size());
+    EXPECT_EQ(shown.count(QLatin1Char('x')), frmMessage::kShownCharacters);
+    // The word breaks at the width of the window, nowhere else.
+    EXPECT_EQ(shown.remove(QChar(0x200B)), QString(frmMessage::kShownCharacters, QLatin1Char('x')));
+    EXPECT_EQ(window->txtMessage()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    delete window;
+
+    const struct
+    {
+        QString message;
+        QString shown;
+    } cases[] = {
+        {"a link https://news.example/" + QString(200, 'p') + " stays whole",
+         "a link https://news.example/" + QString(200, 'p') + " stays whole"},
+        {QString(frmMessage::kShownCharacters, ' '), QString(frmMessage::kShownCharacters, ' ')},
+        // A character outside the first plane is never cut in two.
+        {QString(frmMessage::kShownCharacters - 1, ' ') + QString::fromUcs4(U"\U0001F4C8 more"),
+         QString(frmMessage::kShownCharacters - 1, ' ') +
+             "\n\n[The message goes on for 7 more characters that are not shown.]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frmMessage::Shown(c.message), c.shown);
+}
+
 } // namespace
