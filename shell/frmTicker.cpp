@@ -4,9 +4,11 @@
 #include "core/Closing.h"
 #include "core/Settings.h"
 #include "help/ContextHelp.h"
+#include "platform/DockFactory.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgramError.h"
+#include "platform/ShellLogging.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
@@ -17,13 +19,10 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcShell, "zarvane.shell", QtWarningMsg)
 
 namespace {
 
@@ -40,7 +39,7 @@ QRect ToDevice(const QRect& logical, qreal ratio)
 
 frmTicker::frmTicker(Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      settings_(settings), dock_(DesktopDock::Create())
+      settings_(settings), dock_(DockFactory::Create())
 {
     setWindowTitle(QString::fromLatin1(kProgramName));
     InitTickerWindow();
