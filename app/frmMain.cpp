@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/FirstFrame.h"
 #include "app/PreviewStrip.h"
 #include "app/StripDelivery.h"
 #include "app/TestHooks.h"
@@ -101,6 +102,8 @@ void frmMain::Form_Load()
     TimerUpdate = TimerClass::Timer::create();
     connect(TimerUpdate.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerUpdate_Tick);
 
+    // The connection test's first answers come from the interfaces alone.
+    new FirstFrame(ticker_->Ticker1(), LoadConnectionMonitor, this);
     if (IsOnline()) {
         ticker_->Ticker1().setCaption(Downloading());
         StartUpdateStep();

@@ -13,6 +13,7 @@
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
 #include "ticker/Colors.h"
+#include "ticker/PngImage.h"
 #include "ticker/Ticker.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         // The control keeps its built-in look; the strip still works.
         ShowError(QString(), &error);
     }
-    ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
+    ticker1_->SetPicture(PngImage(QString::fromLatin1(ItemPicture)));
     stored_ = {{ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
                 ticker1_->ForeNewColor()},
                ticker1_->Font(),
