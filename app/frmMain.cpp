@@ -64,6 +64,14 @@ void frmMain::Form_Load()
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+    // After the drop has ended: the dialog runs a loop of its own.
+    connect(
+        ticker_.get(), &frmTicker::FeedLinkDropped, this,
+        [this](const QString& link) {
+            ShowSetup();
+            setup_->AddFeedFrom(link);
+        },
+        Qt::QueuedConnection);
 
     frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);
@@ -206,7 +214,9 @@ void frmMain::ShowSetup()
             [this](const NewsSource& source, const QByteArray& symbol) {
                 return getNews_->CheckSymbols(source, symbol);
             },
-            [this](const QByteArray& address) { return getNews_->CheckFeed(address); },
+            [this](const QByteArray& address, QList<FeedLink>* offered) {
+                return getNews_->CheckFeed(address, offered);
+            },
             [this] { return std::make_unique<PreviewStrip>(ticker_->Stored()); },
         };
         setup_ = new frmSetup(settings_, requests);

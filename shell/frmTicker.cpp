@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -46,6 +49,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     InitTickerWindow();
 
     ticker1_ = new Ticker(this);
+    setAcceptDrops(true);
     SetHelpContextID(this, HelpContext::frmTicker);
     SetHelpContextID(ticker1_, HelpContext::Ticker1);
     try {
@@ -372,6 +376,21 @@ QPoint frmTicker::MenuPosition() const
 {
     const int y = dockEdge_ == DockTop ? ticker1_->height() : 0;
     return ticker1_->mapToGlobal(QPoint(ticker1_->width() / 2, y));
+}
+
+void frmTicker::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedWebLink(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmTicker::dropEvent(QDropEvent* event)
+{
+    const QString link = DroppedWebLink(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit FeedLinkDropped(link);
 }
 
 void frmTicker::changeEvent(QEvent* event)

@@ -34,6 +34,9 @@ TEST(WebLink, AcceptsOnlyAbsoluteWebAddresses)
         {"http:///no-host", false},
         {"", false},
         {"Tag", false},
+        {"http://bank.example.com@127.0.0.1/login", false},
+        {"https://user:secret@news.example.com/", false},
+        {"http://news.example.com/a@b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WebLink(QString::fromLatin1(c.link)).isValid(), c.accepted) << c.link;
@@ -43,6 +46,7 @@ TEST(OpenWebLink, RefusedLinksNeverReachTheDesktop)
 {
     EXPECT_FALSE(OpenWebLink(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(OpenWebLink(QString()));
+    EXPECT_FALSE(OpenWebLink(QStringLiteral("http://bank.example.com@127.0.0.1/login")));
 }
 
 // Log messages of the link category, collected while the guard lives.
