@@ -60,7 +60,9 @@ void frmMain::Form_Load()
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
 
-    frmSplash::Display();
+    // A tiling desktop would give the splash a whole workspace for its ten seconds.
+    if (!ticker_->TilesLooseWindows())
+        frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);
 
     getNews_ = std::make_unique<frmGetNews>(settings_);

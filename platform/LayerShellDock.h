@@ -34,6 +34,7 @@ class LayerShellDock : public DesktopDock
     void ClearStrut(QWidget& window) override;
     void WatchPanels(std::function<void()>) override {}
     void PreparePopup(QWidget& window, QWidget& popup, const QPoint& at) override;
+    bool TilesLooseWindows() const override { return true; }
 
   private:
     LayerShellDock(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell,

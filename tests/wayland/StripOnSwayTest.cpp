@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
+#include "shell/frmSysTray.h"
 #include "shell/frmTicker.h"
 #include "ticker/Ticker.h"
 
@@ -199,6 +200,38 @@ TEST_F(StripOnSway, TheMenuOpensAsAPopupOfTheStripNotAsAWindowOfItsOwn)
     });
     ShowPopupMenu(*window, window.get());
     EXPECT_TRUE(UsableIs(AboveBand()));
+}
+
+// The tray's right click opens the same menu as a popup of the strip: without an owner it would
+// be a tiled window filling the workspace. A hidden strip is shown first.
+TEST_F(StripOnSway, TheTrayMenuOpensAsAPopupOfTheStripToo)
+{
+    ASSERT_TRUE(UsableIs(AboveBand()));
+    frmSysTray tray(*window);
+    bool opened = false;
+    QList<QPair<QString, QRect>> tiledWhileOpen;
+    QTimer::singleShot(0, [&] {
+        opened = WaitFor([] {
+            QWidget* menu = QApplication::activePopupWidget();
+            return menu && menu->isVisible();
+        });
+        WaitFor([] { return false; }, 500);
+        tiledWhileOpen = sway->TiledWindows();
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    emit tray.Tray1().RightClick();
+    EXPECT_TRUE(opened);
+    for (const auto& [title, rect] : tiledWhileOpen)
+        ADD_FAILURE() << "tiled while the tray menu was open: " << title.toStdString() << " "
+                      << Describe(rect);
+
+    window->HideTicker();
+    ASSERT_TRUE(UsableIs(Output));
+    emit tray.Tray1().RightClick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(UsableIs(AboveBand()));
+    EXPECT_TRUE(sway->TiledWindows().isEmpty());
 }
 
 // Last: once the output has changed its mode, sway no longer shows the menu's popup.
