@@ -29,6 +29,7 @@ class NoDock : public DesktopDock
     void ClearStrut(QWidget&) override {}
     void WatchPanels(std::function<void()>) override {}
     void PreparePopup(QWidget&, QWidget&, const QPoint&) override {}
+    bool ReservesBands() const override { return false; }
 };
 
 bool IsWaylandSession()

@@ -245,6 +245,35 @@ TEST_F(StripOnSway, ANewOutputSizeDocksItAgainAcrossTheWholeWidth)
     EXPECT_TRUE(UsableIs(AboveBand())) << Describe(sway->UsableArea());
 }
 
+// Last, as it leaves a second output behind: a layer surface belongs to its output, so the strip
+// docks at the edge the user chose on the chosen output, also where that edge is not the
+// desktop's (the second output lies below the first).
+TEST_F(StripOnSway, OnTheChosenOutputItDocksAtTheChosenEdge)
+{
+    ASSERT_TRUE(UsableIs(AboveBand()));
+    ASSERT_TRUE(sway->Command("create_output"));
+    ASSERT_TRUE(sway->Command("output HEADLESS-2 mode 1280x720 pos 0 720"));
+    ASSERT_TRUE(sway->Command("output HEADLESS-1 pos 0 0"));
+    ASSERT_TRUE(WaitFor([] { return QGuiApplication::screens().size() == 2; }));
+    const QRect second(0, Output.height(), Output.width(), Output.height());
+    for (const char* chosen : {"HEADLESS-1", "HEADLESS-2"}) {
+        setClosing(true);
+        window.reset();
+        setClosing(false);
+        settings.Monitor = chosen;
+        window = std::make_unique<frmTicker>(settings);
+        const bool onSecond = QByteArray(chosen) == "HEADLESS-2";
+        EXPECT_TRUE(WaitFor([&] {
+            return sway->UsableArea("HEADLESS-1") == (onSecond ? Output : AboveBand()) &&
+                   sway->UsableArea("HEADLESS-2") ==
+                       (onSecond ? second.adjusted(0, 0, 0, -height) : second);
+        })) << chosen
+            << ": " << Describe(sway->UsableArea("HEADLESS-1")) << " and "
+            << Describe(sway->UsableArea("HEADLESS-2"));
+    }
+    sway->Command("output HEADLESS-2 disable");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
