@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/StripDelivery.h"
+#include "app/TestHooks.h"
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
@@ -127,6 +128,10 @@ void frmMain::TimerBox_Tick()
 
 void frmMain::TimerUpdate_Tick()
 {
+    // The update step's end is polled, not signalled: the news timer starts at the first poll
+    // after it is done, and a further round runs at the next poll, so the 500 ms steps are part
+    // of what the schedule is seen to do (when the first cycle comes, how often the update
+    // server is asked).
     if (getNews_->UpdateDone) {
         Timer->setEnabled(true);
         TimerUpdate->setEnabled(false);
@@ -174,6 +179,8 @@ QString frmMain::DownloadStatus() const
 
 QByteArray frmMain::Answer(const QByteArray& request)
 {
+    if (const std::optional<QByteArray> answer = TestHooks::Answer(request))
+        return *answer;
     if (request == "status")
         return DownloadStatus().replace(QLatin1Char('\n'), QLatin1Char('\t')).toUtf8();
     if (request != "show")

@@ -1,7 +1,7 @@
 #include "app/ProgramOptions.h"
 #include "app/modMain.h"
 #include "platform/CommandLine.h"
-#include "platform/DesktopDock.h"
+#include "platform/DockFactory.h"
 
 int main(int argc, char** argv)
 {
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     // more than sending the pixels (measured under Xvfb). A user's own choice is kept.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    DesktopDock::ChoosePlatform();
+    DockFactory::ChoosePlatform();
     ZarvaneApplication app(argc, argv);
     return RunProgram(app, command.Arguments);
 }

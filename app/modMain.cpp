@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/ShutdownSignals.h"
+#include "app/TestHooks.h"
 #include "app/frmMain.h"
 #include "core/Closing.h"
 #include "core/Translations.h"
@@ -123,6 +124,7 @@ int RunProgram(ZarvaneApplication& app, const QStringList& arguments)
     Settings settings;
     settings.DistributionCode = code;
     frmMain main(settings);
+    TestHooks::ApplyClock(main);
     InstanceChannel channel([&main](const QByteArray& request) { return main.Answer(request); });
     channel.Listen(SingleInstance::SocketPath());
     // Every shutdown waits until no nested loop (a box, a menu, a transfer) runs: the handler

@@ -6,15 +6,19 @@
 #include "core/StoredValues.h"
 #include "core/UpdateFile.h"
 #include "core/ValueChecks.h"
+#include "platform/ProgramError.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <chrono>
 #include <random>
+
+Q_LOGGING_CATEGORY(lcSettings, "zarvane.settings", QtWarningMsg)
 
 namespace {
 
@@ -322,9 +326,12 @@ void SetRunAtStartup(bool on)
         registry.setValue('"' + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"/");
         return;
     }
+    // Removing is best effort: an entry that cannot go must not end the load or the save that
+    // asked for it; the next start tries again.
     try {
         if (!registry.Value().isEmpty())
             registry.DeleteValue();
-    } catch (...) {
+    } catch (const ProgramError& error) {
+        qCWarning(lcSettings) << "the start entry could not be removed:" << error.Description;
     }
 }

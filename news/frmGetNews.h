@@ -50,8 +50,8 @@ class frmGetNews : public QObject
     explicit frmGetNews(Settings& settings, QObject* parent = nullptr);
     ~frmGetNews() override;
 
-    // Read by the application core, the update step and the settings dialog; written only by the
-    // form, its Pass and the two calls below.
+    // Read by the application core and the update step; written only by the form, its Pass and
+    // the two calls below.
     bool UpdateDone = false;
     bool ProcessMeAgain = false;
     bool StillExecuting = false;
@@ -59,11 +59,11 @@ class frmGetNews : public QObject
     // empty when there is none.
     QByteArray LastNews;
 
-    // State of the current transfer; public for the update step, which runs its cycle on
-    // InetUpdate through ByteTransfer.
-    bool TransferError = false;
-    bool TransferAborted = false;
-    QByteArray PageText;
+    // State of the current transfer, for tests: whether it failed, whether its result must not
+    // be used, and the body it received.
+    bool transferError() const { return TransferError; }
+    bool transferAborted() const { return TransferAborted; }
+    const QByteArray& pageText() const { return PageText; }
 
     // One news cycle: fetch the selected source's listing page or feed and deliver its new
     // headlines. A feed answering with a status other than 2xx is a failed transfer.
@@ -81,7 +81,8 @@ class frmGetNews : public QObject
     QString CheckFeed(const QByteArray& address);
 
     // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
-    // running there. A failure sets TransferError and TransferAborted. Waits processing events.
+    // running there; the update step runs its cycle through it. A failure sets TransferError and
+    // TransferAborted. Waits processing events.
     ByteTransferResult ByteTransfer(const QByteArray& url);
 
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
@@ -142,6 +143,9 @@ class frmGetNews : public QObject
     void message(const QString& text);
     void release();
 
+    bool TransferError = false;
+    bool TransferAborted = false;
+    QByteArray PageText;
     Settings& settings_;
     HttpClient news_;
     HttpClient update_;

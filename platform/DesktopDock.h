@@ -4,7 +4,6 @@
 #include <QRect>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
@@ -12,21 +11,13 @@ class QWidget;
 // its window manager honours them) the strip is an EWMH dock window whose struts make the window
 // manager keep other windows out of its band; on a Wayland compositor with the wlr layer shell
 // it is a layer surface with an exclusive zone; anywhere else the strip is an ordinary window
-// without a band. All rectangles and thicknesses are in device pixels.
+// without a band. All rectangles and thicknesses are in device pixels. DockFactory picks one.
 class DesktopDock
 {
   public:
     enum class Edge { Top, Bottom };
 
     virtual ~DesktopDock() = default;
-
-    // Before the application object exists: picks the platform that docks best in this
-    // session (see ChooseDock) unless the user named one in QT_QPA_PLATFORM.
-    static void ChoosePlatform();
-
-    // The way of docking that the running platform and the session offer; its name goes to
-    // the zarvane.shell log.
-    static std::unique_ptr<DesktopDock> Create();
 
     // Marks the window as a dock on every desktop. Runs after winId() and before every map:
     // window managers read the type only when they map a window, and may drop its desktop when

@@ -151,9 +151,10 @@ void UpdateServer::AddRoutes()
     for (const auto& [path, format] : {std::pair{"/demo/rss", DemoWire::FeedFormat::Rss},
                                        std::pair{"/demo/atom", DemoWire::FeedFormat::Atom}}) {
         const char* const type = format == DemoWire::FeedFormat::Rss ? kRss : kAtom;
-        http_->Get(path, [this, format, type](const httplib::Request& request,
-                                              httplib::Response& response) {
-            Reply(response, 200, wire_->Feed(format, Param(request, "symbols")), type);
+        // clang 14 cannot capture a structured binding.
+        http_->Get(path, [this, feed = format, type](const httplib::Request& request,
+                                                     httplib::Response& response) {
+            Reply(response, 200, wire_->Feed(feed, Param(request, "symbols")), type);
         });
     }
     http_->Get(R"(/demo/article/([^/]*))", [this](const httplib::Request& request,

@@ -4,9 +4,11 @@
 #include "core/Closing.h"
 #include "core/Settings.h"
 #include "help/ContextHelp.h"
+#include "platform/DockFactory.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgramError.h"
+#include "platform/ShellLogging.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
@@ -17,11 +19,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcShell, "zarvane.shell", QtWarningMsg)
 
 namespace {
 
@@ -38,7 +37,7 @@ QRect ToDevice(const QRect& logical, qreal ratio)
 
 frmTicker::frmTicker(Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      settings_(settings), dock_(DesktopDock::Create())
+      settings_(settings), dock_(DockFactory::Create())
 {
     setWindowTitle(QString::fromLatin1(kProgramName));
     InitTickerWindow();

@@ -39,8 +39,9 @@ TEST(StoredValuesTest, EveryValueASaveWritesIsInTheTable)
         const QByteArray stored =
             RegistryStore::Current().Read(HKEY_CURRENT_USER, kSection, name)->Data;
         // A plain value reads as its kind as it is stored; a scrambled one only unscrambled.
-        if (row->Scrambled)
+        if (row->Scrambled) {
             EXPECT_NE(stored, plain) << name.constData();
+        }
         EXPECT_EQ(StoredValueProblem(name, row->Scrambled ? plain : stored), QString())
             << name.constData();
     }

@@ -12,9 +12,11 @@
 
 namespace {
 
-// The first news cycle comes 5 s after the update; one minute is the shortest period.
+// The program's minute, shortened through its test hooks: periods of whole minutes pass in
+// seconds. The first news cycle comes 5 s after the update whatever the minute.
+constexpr auto kMinute = 3s;
 constexpr auto kFirstCycle = 20s;
-constexpr auto kNextCycle = 100s;
+constexpr auto kNextCycle = kFirstCycle + kMinute;
 
 class UserJourney : public ::testing::Test
 {
@@ -25,10 +27,13 @@ class UserJourney : public ::testing::Test
     }
 
     // Starts the program on seeded settings, with a news period in minutes (one is the
-    // shortest there is), and waits for its strip.
+    // shortest there is) of the given length, and waits for its strip. Its controls answer to
+    // their names.
     void StartProgram(const QList<QPair<QString, QString>>& values = {},
-                      const QByteArray& minutes = "01")
+                      const QByteArray& minutes = "01", std::chrono::milliseconds minute = kMinute)
     {
+        session.Profile.SetVariable("ZARVANE_TEST_HOOKS", "1");
+        session.Profile.SetVariable("ZARVANE_TEST_MINUTE_MS", QString::number(minute.count()));
         ASSERT_TRUE(session.Seed(values));
         ASSERT_TRUE(session.SetFlagsField(2, minutes));
         ASSERT_TRUE(session.Start());
@@ -161,21 +166,14 @@ TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
         session.WaitForWindowTitled(session.Program->Pid(), "Zarvane Setttings", 20s);
     ASSERT_NE(dialog, 0u);
 
-    // A whole period and more passes without another cycle.
+    // Two whole periods and more pass without another cycle.
     ASSERT_TRUE(session.Control("layout=normal"));
-    Pause(75s);
+    Pause(kMinute * 5 / 2);
     EXPECT_EQ(session.CountDemoRequests("/demo/news"), 1) << session.DemoLog().constData();
 
-    // A new store size, saved, asks for a cycle at once. The boxes are where the dialog's
-    // layout puts them on this desktop, counted from its bottom edge: the list of sources
-    // above them grows with the sources the server sends.
-    const std::optional<QRect> at = Desktop::Geometry(dialog);
-    ASSERT_TRUE(at);
-    const int bottom = at->y() + at->height();
-    Desktop::Click(at->x() + 132, bottom - 63);
-    Desktop::Key("ctrl+a");
-    session.Type("12");
-    Desktop::Click(at->x() + 429, bottom - 23);
+    // A new store size, saved, asks for a cycle at once.
+    ASSERT_EQ(session.Ask("enter News cache=12"), "entered");
+    ASSERT_EQ(session.Ask("press Save"), "pressed");
     const quint32 saved = session.WaitForWindowTitled(session.Program->Pid(), "Zarvane", 20s);
     ASSERT_NE(saved, 0u) << "no message box for the saved settings";
     session.Accept(saved);
@@ -185,34 +183,22 @@ TEST_F(UserJourney, AChangedLayoutStopsTheCyclesAndOpensTheSettings)
 
 TEST_F(UserJourney, TheSettingsDialogRefusesAnUnknownSymbolAndSavesAValidPair)
 {
-    StartProgram({}, "05");
+    // No cycle comes while the dialog is open.
+    StartProgram({}, "05", 60s);
     ASSERT_TRUE(WaitForListingRequests(1, kFirstCycle));
     const qint64 pid = session.Program->Pid();
     // "Dock ticker at &Top" shares the mnemonic of "Se&ttings ..": the second press reaches it.
     ASSERT_TRUE(session.RunMenuCommand({"t", "t", "Return"}));
     const quint32 dialog = session.WaitForWindowTitled(pid, "Zarvane Setttings", 20s);
     ASSERT_NE(dialog, 0u);
-    const std::optional<QRect> filled = Desktop::Geometry(dialog);
-    ASSERT_TRUE(filled);
 
-    // "Monitor the following symbols only": where the dialog's layout puts it on this desktop.
-    Desktop::Click(filled->x() + 491, filled->y() + 76);
-    ASSERT_TRUE(Desktop::WaitFor(
-        [&] {
-            const auto now = Desktop::Geometry(dialog);
-            return now && now->height() > filled->height();
-        },
-        10s))
+    // The symbol boxes show once the mode is symbols only.
+    ASSERT_EQ(session.Ask("press Monitor the following symbols only"), "pressed");
+    ASSERT_TRUE(
+        Desktop::WaitFor([&] { return session.Ask("enter Symbol 1=XYZ") == "entered"; }, 10s))
         << "the symbol boxes did not appear";
-
-    // The first two symbol boxes, then through the other eight to Save.
-    Desktop::Key("Tab");
-    session.Type("XYZ");
-    Desktop::Key("Tab");
-    session.Type("TRAX");
-    for (int i = 0; i < 9; ++i)
-        Desktop::Key("Tab");
-    Desktop::Key("space");
+    ASSERT_EQ(session.Ask("enter Symbol 2=TRAX"), "entered");
+    ASSERT_EQ(session.Ask("press Save"), "pressed");
     const quint32 refusal = session.WaitForWindowTitled(pid, "Zarvane", 20s);
     ASSERT_NE(refusal, 0u) << "no message box for the unknown symbol";
     EXPECT_TRUE(session.DemoLog().contains("/demo/quotes?symbols=XYZ\n"))
@@ -221,15 +207,13 @@ TEST_F(UserJourney, TheSettingsDialogRefusesAnUnknownSymbolAndSavesAValidPair)
     EXPECT_FALSE(session.Profile.Stored("Site1").contains("TRAX"));
     const int resets = session.CountOutput("Downloading from internet");
 
-    // The refusal puts the focus back in the refused box.
+    // The refusal puts the focus back in the refused box: what is typed next goes there.
     session.Accept(refusal);
     ASSERT_TRUE(
         Desktop::WaitFor([&] { return Desktop::WindowsTitled(pid, "Zarvane").isEmpty(); }, 10s));
     Desktop::Key("ctrl+a");
     session.Type("SELV");
-    for (int i = 0; i < 10; ++i)
-        Desktop::Key("Tab");
-    Desktop::Key("space");
+    ASSERT_EQ(session.Ask("press Save"), "pressed");
     EXPECT_TRUE(Desktop::WaitFor(
         [&] { return session.DemoLog().contains("/demo/quotes?symbols=SELV,TRAX\n"); }, 20s))
         << session.DemoLog().constData();

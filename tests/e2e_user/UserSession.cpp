@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 
+#include <QLocalSocket>
 #include <QThread>
 
 UserSession::UserSession()
@@ -95,6 +96,18 @@ quint32 UserSession::WaitForWindowTitled(qint64 pid, const QString& title,
         },
         timeout);
     return found;
+}
+
+QByteArray UserSession::Ask(const QByteArray& request) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(Profile.Root() + QStringLiteral("/runtime/zarvane.socket"));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request + '\n');
+    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+    }
+    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
 }
 
 void UserSession::Type(const QString& text) const

@@ -55,6 +55,9 @@ class UserSession
     void Accept(quint32 window) const;
     // Types text into the focused window.
     void Type(const QString& text) const;
+    // Asks the running program through its test hooks ("press NAME", "enter NAME=TEXT", controls
+    // by their accessible names); its answer, or empty when it gave none.
+    QByteArray Ask(const QByteArray& request) const;
     // A right click on the strip, then the keys in its popup menu; true once the menu is gone.
     bool RunMenuCommand(const QStringList& keys) const;
 };

@@ -153,7 +153,7 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(layoutChanges, 0);
-    EXPECT_FALSE(form.TransferError);
+    EXPECT_FALSE(form.transferError());
 }
 
 TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
@@ -169,7 +169,7 @@ TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
     setFeed(rss({{"", "Back", "/b"}}));
     form.ProcessWeb();
     EXPECT_EQ(delivered(), QStringList{"BACK " + link("/b")});
-    EXPECT_FALSE(form.TransferError);
+    EXPECT_FALSE(form.transferError());
 }
 
 TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAChangedLayout)

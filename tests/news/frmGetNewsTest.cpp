@@ -152,8 +152,8 @@ class frmGetNewsTest : public ::testing::Test
     void expectIdle()
     {
         EXPECT_FALSE(form.StillExecuting);
-        EXPECT_FALSE(form.TransferError);
-        EXPECT_FALSE(form.TransferAborted);
+        EXPECT_FALSE(form.transferError());
+        EXPECT_FALSE(form.transferAborted());
     }
 
     QByteArray link(const char* path) const { return server.url(path); }
@@ -430,7 +430,7 @@ TEST_F(frmGetNewsTest, CheckSymbols)
     source().SymbolPageUrl = " " + server.url("/sym?s=##,&t=1") + " ";
     EXPECT_TRUE(form.CheckSymbols("MSFT"));
     EXPECT_EQ(server.requests().back(), "/sym?s=MSFT&t=1");
-    EXPECT_EQ(form.PageText, "Quote for MSFT");
+    EXPECT_EQ(form.pageText(), "Quote for MSFT");
 
     // A symbol page that cannot be reached rejects every symbol.
     source().SymbolPageUrl = "ftp://127.0.0.1/##,";
@@ -445,19 +445,19 @@ TEST_F(frmGetNewsTest, ByteTransferKeepsEveryByte)
     EXPECT_EQ(result.Body, QByteArray("[message]\r\nhi\0\r\n[end]", 20));
     EXPECT_EQ(result.Status, "200");
     EXPECT_TRUE(result.Header.startsWith("HTTP/1.1 200 "));
-    EXPECT_FALSE(form.TransferError || form.TransferAborted);
+    EXPECT_FALSE(form.transferError() || form.transferAborted());
 
     result = form.ByteTransfer("http://127.0.0.1:1/update");
     EXPECT_FALSE(result.Ok);
-    EXPECT_TRUE(form.TransferError);
-    EXPECT_TRUE(form.TransferAborted);
+    EXPECT_TRUE(form.transferError());
+    EXPECT_TRUE(form.transferAborted());
 
     // The update step clears the error at the start of its cycle; an abort clears itself.
     {
         const frmGetNews::Pass pass(form);
     }
     EXPECT_TRUE(form.ByteTransfer(server.url("/update")).Ok);
-    EXPECT_FALSE(form.TransferAborted);
+    EXPECT_FALSE(form.transferAborted());
 }
 
 TEST_F(frmGetNewsTest, UnloadCancelsTheRunningCycle)
@@ -467,7 +467,7 @@ TEST_F(frmGetNewsTest, UnloadCancelsTheRunningCycle)
     QTimer::singleShot(50, &form, [this] { form.Unload(); });
     form.ProcessWeb();
     EXPECT_TRUE(delivered().isEmpty());
-    EXPECT_TRUE(form.TransferAborted);
+    EXPECT_TRUE(form.transferAborted());
     EXPECT_FALSE(form.StillExecuting);
 
     source().PageUrl = server.url("/list");

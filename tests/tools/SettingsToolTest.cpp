@@ -275,7 +275,19 @@ TEST_F(Profile, OwnFeedsGoOutAndComeBackAsOpml)
 
     ASSERT_EQ(Run({"export-opml"}), 0);
     const QByteArray exported = out_;
-    EXPECT_TRUE(exported.contains("<opml version=\"2.0\">"));
+    EXPECT_EQ(exported,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<opml version=\"2.0\">\n"
+              "    <head>\n"
+              "        <title>Zarvane feeds</title>\n"
+              "    </head>\n"
+              "    <body>\n"
+              "        <outline type=\"rss\" text=\"Rates\" title=\"Rates\" "
+              "xmlUrl=\"https://bank.example/rates.xml\"/>\n"
+              "        <outline type=\"rss\" text=\"Quotes\" title=\"Quotes\" "
+              "xmlUrl=\"http://q.example/rss\" zarvaneSymbolUrl=\"http://q.example/rss?s=##\"/>\n"
+              "    </body>\n"
+              "</opml>\n");
 
     // Into another profile: the same feeds.
     QTemporaryDir other;

@@ -14,6 +14,17 @@ TEST(UpdateQuery, VersionDigitsThenTrimmedFields)
     settings.InstallationNumberK = "0123456780";
     settings.InstallationNumberS = "8765432100";
     EXPECT_EQ(BuildUpdateQuery(settings), "100&v=1.07&a=ACME&k=0123456780&s=8765432100");
+
+    // Each field loses the blanks around it, one at a time, so none can keep them unseen.
+    QByteArray Settings::*const fields[] = {
+        &Settings::DefinitionsVersion, &Settings::DistributionCode, &Settings::InstallationNumberK,
+        &Settings::InstallationNumberS};
+    for (QByteArray Settings::*field : fields) {
+        Settings padded = settings;
+        padded.*field = " \t" + (settings.*field).trimmed() + "  ";
+        EXPECT_EQ(BuildUpdateQuery(padded), BuildUpdateQuery(settings))
+            << (padded.*field).constData();
+    }
 }
 
 TEST(UpdateQuery, DefaultDistributionCode)
