@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/FirstFrame.h"
 #include "app/StripDelivery.h"
 #include "app/TestHooks.h"
 
@@ -60,6 +61,14 @@ void frmMain::Form_Load()
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+    // After the drop has ended: the dialog runs a loop of its own.
+    connect(
+        ticker_.get(), &frmTicker::FeedLinkDropped, this,
+        [this](const QString& link) {
+            ShowSetup();
+            setup_->AddFeedFrom(link);
+        },
+        Qt::QueuedConnection);
 
     // A tiling desktop would give the splash a whole workspace for its ten seconds.
     if (!ticker_->TilesLooseWindows())
@@ -97,6 +106,8 @@ void frmMain::Form_Load()
     TimerUpdate = TimerClass::Timer::create();
     connect(TimerUpdate.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerUpdate_Tick);
 
+    // The connection test's first answers come from the interfaces alone.
+    new FirstFrame(ticker_->Ticker1(), LoadConnectionMonitor, this);
     if (IsOnline()) {
         ticker_->Ticker1().setCaption(Downloading());
         StartUpdateStep();
@@ -199,7 +210,9 @@ void frmMain::ShowSetup()
             [this](const NewsSource& source, const QByteArray& symbol) {
                 return getNews_->CheckSymbols(source, symbol);
             },
-            [this](const QByteArray& address) { return getNews_->CheckFeed(address); },
+            [this](const QByteArray& address, QList<FeedLink>* offered) {
+                return getNews_->CheckFeed(address, offered);
+            },
             [this] { return ticker_->Ticker1().Font(); },
         };
         setup_ = new frmSetup(settings_, requests);

@@ -50,13 +50,17 @@ bool IsConnected(qint32& flags, QByteArray& connectionName)
     connectionName.clear();
     if (Replacement())
         return Replacement()();
-    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
-        auto* info = QNetworkInformation::instance();
-        if (info && info->supports(QNetworkInformation::Feature::Reachability) &&
-            info->reachability() != QNetworkInformation::Reachability::Unknown) {
-            flags = qint32(info->reachability());
-            return info->reachability() == QNetworkInformation::Reachability::Online;
-        }
+    const auto* info = QNetworkInformation::instance();
+    if (info && info->supports(QNetworkInformation::Feature::Reachability) &&
+        info->reachability() != QNetworkInformation::Reachability::Unknown) {
+        flags = qint32(info->reachability());
+        return info->reachability() == QNetworkInformation::Reachability::Online;
     }
     return SomeInterfaceConnected(connectionName);
+}
+
+void LoadConnectionMonitor()
+{
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadDefaultBackend();
 }

@@ -5,8 +5,13 @@
 #include <functional>
 
 // True when the computer has a network connection. flags and connectionName are filled with
-// what the platform knows (no caller uses them).
+// what the platform knows (no caller uses them). Until LoadConnectionMonitor ran, the answer
+// comes from the network interfaces alone.
 bool IsConnected(qint32& flags, QByteArray& connectionName);
+
+// Loads the system's network monitor (a plugin and the libraries under it) for the connection
+// test's later answers: not needed to show anything, so it waits until the program is on screen.
+void LoadConnectionMonitor();
 
 // The question every caller asks: is there a connection at all.
 bool IsOnline();

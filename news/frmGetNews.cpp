@@ -3,20 +3,26 @@
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "core/TextDecoding.h"
+#include "news/FeedDiscovery.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
 #include "news/Scraper.h"
+#include "platform/FreedMemory.h"
 #include "platform/NestedLoop.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTime>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
 
 namespace {
+
+constexpr qsizetype BigBody = 1024 * 1024;
 
 bool isSuccess(const QByteArray& status)
 {
@@ -123,8 +129,16 @@ void frmGetNews::ProcessWeb()
     const QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
     applyProxy(news_);
+    // A big body leaves much freed memory behind: it goes back once the cycle's buffers are gone,
+    // the transfer's own among them, which go when the event loop next runs.
+    qsizetype received = 0;
+    const auto trim = qScopeGuard([&received] {
+        if (received > BigBody)
+            QTimer::singleShot(0, &ReturnFreedMemory);
+    });
     QPointer<frmGetNews> self(this);
     const HttpResult page = news_.Get(address);
+    received = page.Body.size();
     if (!self)
         return;
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
@@ -138,6 +152,19 @@ void frmGetNews::ProcessWeb()
             emit NewsTransferEnded(page.ErrorText);
         return;
     }
+    // A body that is no feed is a failed cycle, as an outage is: the address may serve a feed
+    // again.
+    FeedReadResult read;
+    if (feed) {
+        read = ReadFeed(page.Body, page.FinalUrl, page.ContentType);
+        if (!read.wellFormed) {
+            qCDebug(lcNews) << "not a feed:" << read.error;
+            PageText.clear();
+            release();
+            emit NewsTransferEnded(tr("The source does not hold a feed"));
+            return;
+        }
+    }
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -146,8 +173,13 @@ void frmGetNews::ProcessWeb()
     NestedLoop::ProcessEvents();
     if (!self)
         return;
-    if (feed)
-        return deliverFeed(page);
+    if (feed) {
+        deliverFeed(read);
+        // Nothing reads a feed's body after its cycle, and it may be many megabytes.
+        if (self)
+            PageText.clear();
+        return;
+    }
 
     const NewsSource& source = settings_.Selected();
     const QByteArray& markers =
@@ -178,17 +210,20 @@ void frmGetNews::layoutChanged()
     emit LayoutChanged();
 }
 
-void frmGetNews::deliverFeed(const HttpResult& page)
+void frmGetNews::deliverFeed(const FeedReadResult& feed)
 {
-    const FeedReadResult feed = ReadFeed(page.Body, page.FinalUrl);
-    if (!feed.wellFormed) {
-        qCDebug(lcNews) << "not a feed:" << feed.error;
-        return layoutChanged();
-    }
     const FeedNews news =
-        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : QSet<QString>());
-    for (const FeedItem& item : news.Deliveries)
-        show(item.title, item.link);
+        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : FeedIdSet());
+    // The strip's ring keeps its newest NewsCacheSize items: older ones of a big cycle would only
+    // pass through it.
+    const HeadlineWords words = WordsOf(settings_);
+    qsizetype first = settings_.NewsCacheSize > 0 ? news.Deliveries.size() : 0;
+    for (qsizetype room = settings_.NewsCacheSize; first > 0 && room > 0; --first) {
+        if (!words.Hidden(news.Deliveries[first - 1].title))
+            --room;
+    }
+    for (qsizetype i = first; i < news.Deliveries.size(); ++i)
+        show(news.Deliveries[i].title, news.Deliveries[i].link);
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
         seenIds_ = news.SeenIds;
@@ -332,7 +367,7 @@ bool frmGetNews::CheckSymbols(const NewsSource& selected, const QByteArray& Symb
     return !PageText.toUpper().contains(invalid.toUpper());
 }
 
-QString frmGetNews::CheckFeed(const QByteArray& address)
+QString frmGetNews::CheckFeed(const QByteArray& address, QList<FeedLink>* offered)
 {
     if (unloaded_)
         return tr("The program is closing");
@@ -349,7 +384,12 @@ QString frmGetNews::CheckFeed(const QByteArray& address)
     if (!isSuccess(response.Status))
         return tr("The feed address answered with status %1")
             .arg(QString::fromLatin1(response.Status));
-    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl);
+    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
+    if (!feed.wellFormed && offered) {
+        *offered = FeedLinksOfPage(response.Body, response.FinalUrl, response.ContentType);
+        if (!offered->isEmpty())
+            return tr("This address is a web page that names feeds");
+    }
     if (!feed.wellFormed)
         return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "news/FeedNews.h"
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
 
@@ -14,6 +15,8 @@
 struct NewsSource;
 struct Settings;
 struct Delivery;
+struct FeedReadResult;
+struct FeedLink;
 
 // The watch and hide words the settings ask for: the preferences' lists, and the monitored
 // symbols as watch words while the preferences include them.
@@ -76,9 +79,10 @@ class frmGetNews : public QObject
     bool CheckSymbols(const NewsSource& source, const QByteArray& Symbol);
 
     // Why address is no feed the program can read (no download, a status other than 2xx, no RSS
-    // or Atom), or an empty text when it is one. Downloads on InetUpdate with the proxy from the
-    // settings; the busy flag is not touched, so a news cycle may run meanwhile.
-    QString CheckFeed(const QByteArray& address);
+    // or Atom), or an empty text when it is one. When it is a web page naming feeds in its head,
+    // offered (when given) gets them. Downloads on InetUpdate with the proxy from the settings;
+    // the busy flag is not touched, so a news cycle may run meanwhile.
+    QString CheckFeed(const QByteArray& address, QList<FeedLink>* offered = nullptr);
 
     // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
     // running there; the update step runs its cycle through it. A failure sets TransferError and
@@ -136,7 +140,7 @@ class frmGetNews : public QObject
     QByteArray pageAddress() const;
     void applyProxy(HttpClient& client);
     void deliver(const QList<Delivery>& deliveries);
-    void deliverFeed(const HttpResult& page);
+    void deliverFeed(const FeedReadResult& feed);
     void show(const QString& caption, const QString& link);
     const HeadlineWords& words();
     void layoutChanged();
@@ -151,7 +155,7 @@ class frmGetNews : public QObject
     HttpClient update_;
     bool unloaded_ = false;
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
-    QSet<QString> seenIds_;
+    FeedIdSet seenIds_;
     QByteArray seenFor_;
     // Built again only when the lists it comes from change: a long list takes a while to build.
     HeadlineWords words_;

@@ -2,16 +2,29 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QProcess>
 
 QUrl WebLink(const QString& link)
 {
     const QUrl url(link.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    // A user name before the host ("http://bank.example.com@127.0.0.1/") makes a link look as if
+    // it led elsewhere: such links are never opened.
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty())
+        url.host().isEmpty() || !url.userInfo().isEmpty())
         return QUrl();
     return url;
+}
+
+QString DroppedWebLink(const QMimeData* data)
+{
+    QUrl url;
+    if (data->hasUrls() && !data->urls().isEmpty())
+        url = WebLink(data->urls().first().toString(QUrl::FullyEncoded));
+    else if (data->hasText())
+        url = WebLink(data->text());
+    return url.isValid() ? QString::fromUtf8(url.toEncoded()) : QString();
 }
 
 bool OpenWebLink(const QString& link)

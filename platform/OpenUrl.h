@@ -9,9 +9,14 @@
 // Opening addresses with the desktop's handler (xdg-open), never through a shell. Links that
 // come from scraped pages are outside input, so only web and mail addresses are handed on.
 
-// The web link of `link` when it is an absolute http or https address with a host, else an
-// invalid QUrl.
+// The web link of `link` when it is an absolute http or https address with a host and no user
+// information, else an invalid QUrl.
 QUrl WebLink(const QString& link);
+// The web link a drag from a browser carries (its first address, else its text), as WebLink
+// takes it; an empty text when it carries none.
+class QMimeData;
+QString DroppedWebLink(const QMimeData* data);
+
 // Opens `link` in the browser when WebLink accepts it; false when it was refused or failed.
 bool OpenWebLink(const QString& link);
 

@@ -31,10 +31,14 @@ class WindowScroller
     // Shifts the pixels of `area` by dx; the column it uncovers keeps its old pixels.
     virtual void Scroll(const QRect& area, int dx) = 0;
     virtual void Fill(const QRect& rect, const QColor& color) = 0;
-    // Draws `image` with its top left at `at`, clipped to `clip`. The server keeps a copy of it
-    // under `key`, made again when a different image comes under the same key. False, and nothing
+    // Draws the image kept under `key` with its top left at `at`, clipped to `clip`. The server
+    // keeps a copy of each key's image with its revision; `image` is asked for only when the
+    // server holds no copy of that revision, so the owner need not keep one. False, and nothing
     // drawn, when the image is meant to be scaled.
-    virtual bool Draw(quint32 key, const QPixmap& image, QPoint at, const QRect& clip) = 0;
+    virtual bool Draw(quint32 key, quint64 revision, const std::function<QPixmap()>& image,
+                      QPoint at, const QRect& clip) = 0;
+    // Whether the server holds the image of `key` at `revision`.
+    virtual bool Holds(quint32 key, quint64 revision) const = 0;
     // Releases the server's copies of every image.
     virtual void Forget() = 0;
     // Sends what was drawn.

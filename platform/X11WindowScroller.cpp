@@ -203,24 +203,32 @@ void X11WindowScroller::Fill(const QRect& rect, const QColor& color)
     xcb_poly_fill_rectangle(connection_, window_, gc_, 1, &box);
 }
 
-bool X11WindowScroller::Draw(quint32 key, const QPixmap& image, QPoint at, const QRect& clip)
+bool X11WindowScroller::Draw(quint32 key, quint64 revision, const std::function<QPixmap()>& image,
+                             QPoint at, const QRect& clip)
 {
-    if (image.isNull() || image.devicePixelRatio() != 1.0)
-        return false;
-    const QPoint origin = at + offset_;
-    const QRect part = QRect(origin, image.size()) & Device(clip);
-    if (part.isEmpty())
-        return true;
     auto found = images_.find(key);
-    if (found == images_.end() || found->second.cacheKey != image.cacheKey()) {
+    if (found == images_.end() || found->second.revision != revision) {
+        const QPixmap pixels = image();
+        if (pixels.isNull() || pixels.devicePixelRatio() != 1.0)
+            return false;
         if (found != images_.end())
             xcb_free_pixmap(connection_, found->second.pixmap);
-        found = images_.insert_or_assign(key, Image{image.cacheKey(), Upload(image)}).first;
+        found = images_.insert_or_assign(key, Image{revision, pixels.size(), Upload(pixels)}).first;
     }
+    const QPoint origin = at + offset_;
+    const QRect part = QRect(origin, found->second.size) & Device(clip);
+    if (part.isEmpty())
+        return true;
     xcb_copy_area(connection_, found->second.pixmap, window_, gc_, int16_t(part.x() - origin.x()),
                   int16_t(part.y() - origin.y()), int16_t(part.x()), int16_t(part.y()),
                   uint16_t(part.width()), uint16_t(part.height()));
     return true;
+}
+
+bool X11WindowScroller::Holds(quint32 key, quint64 revision) const
+{
+    const auto found = images_.find(key);
+    return found != images_.end() && found->second.revision == revision;
 }
 
 uint32_t X11WindowScroller::Upload(const QPixmap& image)

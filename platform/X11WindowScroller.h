@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 
 #include <cstdint>
 #include <unordered_map>
@@ -25,7 +26,9 @@ class X11WindowScroller : public QObject, public WindowScroller, public QAbstrac
     bool Ready() override;
     void Scroll(const QRect& area, int dx) override;
     void Fill(const QRect& rect, const QColor& color) override;
-    bool Draw(quint32 key, const QPixmap& image, QPoint at, const QRect& clip) override;
+    bool Draw(quint32 key, quint64 revision, const std::function<QPixmap()>& image, QPoint at,
+              const QRect& clip) override;
+    bool Holds(quint32 key, quint64 revision) const override;
     void Forget() override;
     void Flush() override;
 
@@ -36,7 +39,8 @@ class X11WindowScroller : public QObject, public WindowScroller, public QAbstrac
   private:
     struct Image
     {
-        qint64 cacheKey;
+        quint64 revision;
+        QSize size;
         uint32_t pixmap;
     };
 

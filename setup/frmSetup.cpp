@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -586,7 +587,7 @@ bool frmSetup::storeOwnFeeds(const QList<NewsSource>& before)
     }
 }
 
-QString frmSetup::addFeedProblem(const FeedEntry& entry)
+QString frmSetup::addFeedProblem(const FeedEntry& entry, QList<FeedLink>* offered)
 {
     if (QString problem = FeedEntryProblem(entry); !problem.isEmpty())
         return problem;
@@ -596,17 +597,30 @@ QString frmSetup::addFeedProblem(const FeedEntry& entry)
         if (feed.PageUrl == entry.Address)
             return tr("This feed is in the list already as %1").arg(Shown(feed.Name));
     }
-    return requests_.CheckFeed(entry.Address);
+    return requests_.CheckFeed(entry.Address, offered);
 }
 
 void frmSetup::cmdAddFeed_Click()
 {
-    frmAddFeed add([this](const FeedEntry& entry) { return addFeedProblem(entry); },
+    addFeed({});
+}
+
+void frmSetup::AddFeedFrom(const QString& link)
+{
+    addFeed(link);
+}
+
+void frmSetup::addFeed(const QString& link)
+{
+    frmAddFeed add([this](const FeedEntry& entry,
+                          QList<FeedLink>* offered) { return addFeedProblem(entry, offered); },
                    [this](const QString& text) { ask(text, QMessageBox::Ok); }, this);
     bool accepted = false;
     {
         // A shutdown closes the dialog and waits until its loop has returned.
         const NestedLoop loop([&add] { add.reject(); });
+        if (!link.isEmpty())
+            QTimer::singleShot(0, &add, [&add, link] { add.TakeLink(link); });
         accepted = add.exec() == QDialog::Accepted;
     }
     if (!accepted)
@@ -684,12 +698,18 @@ void frmSetup::ImportFeedsFrom(const QString& path)
         ask(opml.Error, QMessageBox::Ok);
         return;
     }
+    const qsizetype withCredentials = std::count_if(
+        opml.Feeds.begin(), opml.Feeds.end(), [](const FeedEntry& e) { return HasCredentials(e); });
+    // A file from elsewhere may hand over a password meant for another reader: only the user
+    // knows whether to keep it.
+    const bool keep =
+        withCredentials > 0 &&
+        ask(tr("%1 feeds of this file carry a user name and password in their address. Keep "
+               "them with the feeds?")
+                .arg(withCredentials),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     const QList<NewsSource> before = settings_.OwnFeeds;
-    const FeedImport import = ImportFeeds(settings_, opml.Feeds);
-    if (!import.Error.isEmpty()) {
-        ask(import.Error, QMessageBox::Ok);
-        return;
-    }
+    const FeedImport import = ImportFeeds(settings_, opml.Feeds, keep);
     if (import.Added > 0 && !storeOwnFeeds(before))
         return;
     refreshSourceOptions();

@@ -2,35 +2,20 @@
 
 #include "Version.h"
 #include "platform/ProgramName.h"
+#include "ticker/PngImage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
-
-// The program's icon drawn at the logo's size, so it stays sharp.
-QPixmap Logo(int size)
-{
-    QSvgRenderer svg(QStringLiteral(":/zarvane/icon.svg"));
-    if (!svg.isValid())
-        return QPixmap(QStringLiteral(":/zarvane/icon32.png"))
-            .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap logo(size, size);
-    logo.fill(Qt::transparent);
-    QPainter painter(&logo);
-    svg.render(&painter);
-    return logo;
-}
 
 QLabel* AddLabel(QVBoxLayout* layout, const QString& text, const QString& name, int pointSize,
                  bool bold)
@@ -69,7 +54,8 @@ frmSplash::frmSplash(QWidget* parent)
     face->setSpacing(20);
     auto* imgLogo = new QLabel;
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(Logo(96));
+    // The program's icon, rendered at the logo's size when the program was built.
+    imgLogo->setPixmap(PngImage(QStringLiteral(":/zarvane/icon96.png")));
     imgLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgLogo->setAccessibleName(tr("%1 logo").arg(QLatin1String(kProgramName)));
     face->addWidget(imgLogo, 0, Qt::AlignTop);

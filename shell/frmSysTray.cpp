@@ -3,6 +3,7 @@
 #include "platform/StatusNotifierHost.h"
 #include "shell/PopupMenu.h"
 #include "shell/frmTicker.h"
+#include "ticker/Ticker.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 
 frmSysTray::frmSysTray(frmTicker& ticker, QObject* parent) : QObject(parent), ticker_(ticker)
 {
-    tray1_.setTrayImage(QPixmap(QStringLiteral(":/zarvane/icon32.png")));
+    tray1_.setTrayImage(Ticker::BuiltInPicture());
     connect(&tray1_, &Tray::LeftClick, this, &frmSysTray::Tray1_LeftClick);
     connect(&tray1_, &Tray::RightClick, this, &frmSysTray::Tray1_RightClick);
     tray1_.setTrayToolTip(QCoreApplication::translate("frmSysTray", "Click to Hide/Unhide)"));

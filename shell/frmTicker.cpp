@@ -12,13 +12,17 @@
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
+#include "ticker/PngImage.h"
 #include "ticker/Ticker.h"
 #include "ticker/TickerPace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 
@@ -43,6 +47,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     InitTickerWindow();
 
     ticker1_ = new Ticker(this);
+    setAcceptDrops(true);
     SetHelpContextID(this, HelpContext::frmTicker);
     SetHelpContextID(ticker1_, HelpContext::Ticker1);
     try {
@@ -51,7 +56,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         // The control keeps its built-in look; the strip still works.
         ShowError(QString(), &error);
     }
-    ticker1_->SetPicture(QPixmap(QString::fromLatin1(ItemPicture)));
+    ticker1_->SetPicture(PngImage(QString::fromLatin1(ItemPicture)));
     storedColors_ = {ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
                      ticker1_->ForeNewColor()};
     storedFont_ = ticker1_->Font();
@@ -377,6 +382,21 @@ QPoint frmTicker::MenuPosition() const
 {
     const int y = dockEdge_ == DockTop ? ticker1_->height() : 0;
     return ticker1_->mapToGlobal(QPoint(ticker1_->width() / 2, y));
+}
+
+void frmTicker::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedWebLink(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmTicker::dropEvent(QDropEvent* event)
+{
+    const QString link = DroppedWebLink(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit FeedLinkDropped(link);
 }
 
 void frmTicker::changeEvent(QEvent* event)

@@ -68,6 +68,8 @@ class frmTicker : public QWidget
     // The user asked to end the program (the menu, or a close request from outside).
     void ExitRequested();
     void SettingsRequested();
+    // A web link was dropped on the strip: to be added as a feed of the user's own.
+    void FeedLinkDropped(const QString& link);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +78,8 @@ class frmTicker : public QWidget
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void InitTickerWindow();

@@ -1,6 +1,7 @@
 #include "ticker/PropertyBag.h"
 
 #include "platform/ProgramError.h"
+#include "ticker/PngImage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ QVariant ParsePicture(QString args, int line)
     if (args.startsWith(QLatin1String("png:"))) {
         const auto bytes = QByteArray::fromBase64Encoding(args.mid(4).trimmed().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
-        if (!bytes || !picture.loadFromData(*bytes, "PNG"))
+        if (!bytes || (picture = PngImage(*bytes)).isNull())
             Fail(line, QStringLiteral("the picture is not a PNG image"));
         return picture;
     }
@@ -102,7 +103,8 @@ QVariant ParsePicture(QString args, int line)
     // Only the program's own resources: stored values never name files elsewhere.
     if (!path || !args.isEmpty() || !path->startsWith(QLatin1String(":/")))
         Fail(line, QStringLiteral("a picture is a resource path or png: data"));
-    if (!picture.load(*path))
+    picture = PngImage(*path);
+    if (picture.isNull())
         Fail(line, QStringLiteral("cannot load picture %1").arg(*path));
     return picture;
 }

@@ -4,6 +4,7 @@
 #include "platform/ProgramError.h"
 #include "platform/WindowScroller.h"
 #include "ticker/Colors.h"
+#include "ticker/PngImage.h"
 #include "ticker/TickerAccessible.h"
 #include "ticker/TickerInput.h"
 
@@ -89,7 +90,7 @@ Ticker::~Ticker()
 
 QPixmap Ticker::BuiltInPicture()
 {
-    return QPixmap(QStringLiteral(":/zarvane/icon32.png"));
+    return PngImage(QStringLiteral(":/zarvane/icon32.png"));
 }
 
 // ---- Items -------------------------------------------------------------------------------
@@ -116,8 +117,7 @@ void Ticker::setCaption(const QString& text)
         view.ColorTimer->setSingleShot(true);
         connect(view.ColorTimer, &QTimer::timeout, this, [this, i] { tmrInterval_Timer(i); });
     }
-    const TickerEngine::Item& item = engine_.SlotItem(i);
-    view.Picture = ComposedPicture(item.PictureBackColor);
+    RenderPicture(i);
     view.ItemToolTip.clear();
     view.Watched = false;
     RenderText(i);
@@ -131,34 +131,83 @@ void Ticker::setCaption(const QString& text)
     emit PropertyChanged(QStringLiteral("Caption"));
 }
 
-// The item picture on the slot's background colour.
-QPixmap Ticker::ComposedPicture(qint32 backColor) const
+// A slot's picture or text shows something new: the images of it made before are out of date.
+void Ticker::RenderPicture(qint16 slot)
 {
-    if (picture_.isNull())
-        return {};
-    QPixmap picture(picture_.size());
-    picture.fill(ToQColor(backColor));
-    QPainter painter(&picture);
-    painter.drawPixmap(0, 0, picture_);
-    return picture;
+    SlotView& view = views_[size_t(slot)];
+    view.PictureSource = picture_;
+    view.Picture = QPixmap();
+    view.PictureRevision = ++revisions_;
 }
 
 void Ticker::RenderText(qint16 slot)
 {
-    const TickerEngine::Item& item = engine_.SlotItem(slot);
     SlotView& view = views_[size_t(slot)];
-    const QSize size(qMax(1, int(std::ceil(item.TextWidth))),
-                     qMax(1, int(std::ceil(item.TextHeight))));
-    const qreal ratio = devicePixelRatioF();
-    QPixmap text(size * ratio);
-    text.setDevicePixelRatio(ratio);
-    text.fill(ToQColor(item.TextBackColor));
-    QPainter painter(&text);
-    painter.setFont(view.Font);
-    painter.setPen(ToQColor(view.Watched && engine_.IsNew(slot) ? watchColor_ : item.TextColor));
-    painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.Text + kBlanks);
-    view.Text = text;
+    view.Text = QPixmap();
+    view.TextRevision = ++revisions_;
+}
+
+// The image as the slot shows it now, made again when it was let go.
+const QPixmap& Ticker::Image(const ImageAt& shown)
+{
+    const TickerEngine::Item& item = engine_.SlotItem(shown.Slot);
+    SlotView& view = views_[size_t(shown.Slot)];
+    if (!shown.IsText) {
+        // The item picture on the slot's background colour.
+        if (view.Picture.isNull() && !view.PictureSource.isNull()) {
+            QPixmap picture(view.PictureSource.size());
+            picture.fill(ToQColor(item.PictureBackColor));
+            QPainter painter(&picture);
+            painter.drawPixmap(0, 0, view.PictureSource);
+            view.Picture = picture;
+        }
+        return view.Picture;
+    }
+    if (view.Text.isNull()) {
+        const QSize size(qMax(1, int(std::ceil(item.TextWidth))),
+                         qMax(1, int(std::ceil(item.TextHeight))));
+        const qreal ratio = devicePixelRatioF();
+        QPixmap text(size * ratio);
+        text.setDevicePixelRatio(ratio);
+        text.fill(ToQColor(item.TextBackColor));
+        QPainter painter(&text);
+        painter.setFont(view.Font);
+        painter.setPen(
+            ToQColor(view.Watched && engine_.IsNew(shown.Slot) ? watchColor_ : item.TextColor));
+        painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.Text + kBlanks);
+        view.Text = text;
+    }
+    return view.Text;
+}
+
+quint32 Ticker::ImageKey(const ImageAt& shown) const
+{
+    return quint32(shown.Slot) * 2 + (shown.IsText ? 1 : 0);
+}
+
+quint64 Ticker::ImageRevision(const ImageAt& shown) const
+{
+    const SlotView& view = views_[size_t(shown.Slot)];
+    return shown.IsText ? view.TextRevision : view.PictureRevision;
+}
+
+// Once the server holds an image, it is drawn from there: the program's copy goes until the
+// toolkit must paint it again.
+void Ticker::DropHeldImage(const ImageAt& shown)
+{
+    if (!scroller_ || !scroller_->Holds(ImageKey(shown), ImageRevision(shown)))
+        return;
+    SlotView& view = views_[size_t(shown.Slot)];
+    (shown.IsText ? view.Text : view.Picture) = QPixmap();
+}
+
+int Ticker::ClientImages() const
+{
+    int count = 0;
+    for (const SlotView& view : views_)
+        count += int(!view.Text.isNull()) + int(!view.Picture.isNull());
+    return count;
 }
 
 QVariant Ticker::SetPicture(const QPixmap& new_picture)
@@ -451,8 +500,12 @@ bool Ticker::ScrollOnServer(qint32 step)
         inner;
     scroller_->Fill(column, ToQColor(engine_.BackColor()));
     bool drawn = true;
-    ForEachImage(column, [&](quint32 key, const QPixmap& image, QPoint at) {
-        drawn &= scroller_->Draw(key, image, at, column);
+    ForEachImage(column, [&](const ImageAt& shown) {
+        const bool here = scroller_->Draw(
+            ImageKey(shown), ImageRevision(shown), [&] { return Image(shown); }, shown.At, column);
+        if (here)
+            DropHeldImage(shown);
+        drawn &= here;
     });
     scroller_->Flush();
     // An image the server cannot take as it is leaves the column to the toolkit.
@@ -494,15 +547,15 @@ void Ticker::paintEvent(QPaintEvent* event)
     }
     const QRect inner = Inner();
     painter.setClipRect(inner & dirty);
-    ForEachImage(dirty, [&painter](quint32, const QPixmap& image, QPoint at) {
-        painter.drawPixmap(at, image);
+    ForEachImage(dirty, [&](const ImageAt& shown) {
+        painter.drawPixmap(shown.At, Image(shown));
+        DropHeldImage(shown);
     });
 }
 
 // Most paints cover a column a pixel wide: the spans are tested before touching any picture.
 // Images come in painting order, each under a key of its own.
-void Ticker::ForEachImage(const QRect& area,
-                          const std::function<void(quint32, const QPixmap&, QPoint)>& draw) const
+void Ticker::ForEachImage(const QRect& area, const std::function<void(const ImageAt&)>& draw) const
 {
     const QRect inner = Inner();
     const qint32 from = area.left() - inner.left();
@@ -514,11 +567,11 @@ void Ticker::ForEachImage(const QRect& area,
         const TickerEngine::Item& item = engine_.SlotItem(i);
         if (!item.Exists)
             continue;
-        const SlotView& view = views_[size_t(i)];
-        if (overlaps(item.Shown.IconLeft, item.PictureWidth) && !view.Picture.isNull())
-            draw(quint32(i) * 2, view.Picture, IconRect(i, item.Shown.IconLeft).topLeft());
+        if (overlaps(item.Shown.IconLeft, item.PictureWidth) &&
+            !views_[size_t(i)].PictureSource.isNull())
+            draw({i, false, IconRect(i, item.Shown.IconLeft).topLeft()});
         if (overlaps(item.Shown.TextLeft, item.TextWidth))
-            draw(quint32(i) * 2 + 1, view.Text, TextRect(i, item.Shown.TextLeft).topLeft());
+            draw({i, true, TextRect(i, item.Shown.TextLeft).topLeft()});
     }
 }
 
@@ -938,7 +991,7 @@ void Ticker::Recolor(qint32 foreColor, qint32 foreNewColor, qint32 backColor)
         const TickerEngine::Item& item = engine_.SlotItem(j);
         if (!item.Exists)
             continue;
-        views_[size_t(j)].Picture = ComposedPicture(item.PictureBackColor);
+        RenderPicture(j);
         RenderText(j);
     }
     update();

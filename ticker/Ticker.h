@@ -111,6 +111,8 @@ class Ticker : public QWidget, private TickerEngine::Host
     bool ServerDrawn() const { return serverDrawn_; }
     // The control's built-in item picture (the program's 32 x 32 icon).
     static QPixmap BuiltInPicture();
+    // How many item images the program itself holds now (the display server may hold others).
+    int ClientImages() const;
 
   public slots:
     // One tick of the scrolling timer.
@@ -154,11 +156,15 @@ class Ticker : public QWidget, private TickerEngine::Host
         QPointF Local;
     };
 
-    // A slot's own rendering and its colour timer.
+    // A slot's own rendering and its colour timer. The images are made when first drawn and
+    // kept only while the display server holds no copy of them; a revision names what they show.
     struct SlotView
     {
         QPixmap Text;
         QPixmap Picture;
+        quint64 TextRevision = 0;
+        quint64 PictureRevision = 0;
+        QPixmap PictureSource;
         QFont Font;
         qint16 MousePointer = 0;
         QPixmap MouseIcon;
@@ -172,17 +178,28 @@ class Ticker : public QWidget, private TickerEngine::Host
     double LineHeight() override;
     void ArmColorTimer(qint16 slot) override;
 
+    // One image of a slot as ForEachImage hands it on.
+    struct ImageAt
+    {
+        qint16 Slot;
+        bool IsText;
+        QPoint At;
+    };
+
     void tmrInterval_Timer(qint16 slot);
     void RenderText(qint16 slot);
-    QPixmap ComposedPicture(qint32 backColor) const;
+    void RenderPicture(qint16 slot);
+    const QPixmap& Image(const ImageAt& shown);
+    quint32 ImageKey(const ImageAt& shown) const;
+    quint64 ImageRevision(const ImageAt& shown) const;
+    void DropHeldImage(const ImageAt& shown);
     void DestroySlots();
     bool ResizeSlots(qint16 cache);
     void EnableTicks();
     void PaintMoved();
     void KeepShown();
     bool ScrollOnServer(qint32 step);
-    void ForEachImage(const QRect& area,
-                      const std::function<void(quint32, const QPixmap&, QPoint)>& draw) const;
+    void ForEachImage(const QRect& area, const std::function<void(const ImageAt&)>& draw) const;
     QRect Inner() const;
     QRect IconRect(qint16 slot, qint32 left) const;
     QRect TextRect(qint16 slot, qint32 left) const;
@@ -208,4 +225,5 @@ class Ticker : public QWidget, private TickerEngine::Host
     bool pauseOnHover_ = false;
     bool hovered_ = false;
     qint32 watchColor_ = 0x0000C0C0;
+    quint64 revisions_ = 0;
 };

@@ -1,6 +1,8 @@
 // The floor under any strip on X11: a bare xcb client that scrolls a strip one pixel every 16 ms
 // by copying its window onto itself and filling the uncovered column from a server-side pixmap,
-// timed by a timerfd. Usage: floor_strip X Y WIDTH HEIGHT
+// timed by a timerfd. Its window is a dock like the program's. Usage: floor_strip X Y WIDTH HEIGHT
+#include "Dock.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -29,10 +31,11 @@ int main(int argc, char** argv)
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->black_pixel, 1, XCB_EVENT_MASK_EXPOSURE};
+    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, x, y, width, height,
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    MakeDock(connection, window, x, y, width);
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     const uint32_t noExposures = 0;
     xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);

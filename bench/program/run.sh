@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# The whole program as a user runs it, 99 headlines scrolling in the docked strip, against two
-# baselines in the same run: the floor (a bare xcb strip, floor_strip) and the smallest Qt Widgets
-# strip (qt_strip). The three run in turn, round after round (A B C A B C ...), each alone on the
-# desktop; the medians over the rounds are printed with the program's ratios to the baselines.
+# The whole program as a user runs it, 99 headlines scrolling in the docked strip, against
+# baselines that do the same work and the peer, in the same rounds: the floor (floor_strip, a bare
+# xcb strip), the one-line Qt Widgets app (qt_strip 0, a label), the Qt strip holding the same 99
+# rendered headlines (qt_strip 99), and Debian's tickr, a GTK feed ticker reading the same
+# headlines as a local RSS feed. All are dock-like windows of the same size at the same edge
+# moving 62.5 pixels a second (1 every 16 ms). They run in turn, round after round (A B C D E A B
+# ...), each alone on the desktop, pinned with the X server to the same cores; every round's
+# figures and ratios are printed with its load average, then the medians.
 # Per subject: its own CPU and the X server's CPU over the same seconds (from the scheduler's run
-# times of every thread), context switches a second (all threads, and the voluntary ones), resident
-# memory (and the part of it not shared with other processes), and the time from exec to the
-# strip's window being mapped. Last, the program's switches while hidden.
+# times of every thread), context switches a second (all threads, and the voluntary ones),
+# Private_Dirty (what the process alone holds, from smaps_rollup) beside RSS, and the time from
+# exec to the strip's window being mapped and to its first drawn pixels. Last, the program's
+# switches while hidden.
 # Usage: bash run.sh <build-dir>   (DISPLAY: a test desktop; ZARVANE_BENCH_XSERVER_PID: its X server)
+# ZARVANE_BENCH_ROUNDS (5), ZARVANE_BENCH_CPU_SECONDS (10), ZARVANE_BENCH_CORES (the last two).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build-dir>}" && pwd)
 : "${DISPLAY:?run.sh needs a test desktop in DISPLAY}"
 xserver="${ZARVANE_BENCH_XSERVER_PID:?run.sh needs the pid of the X server in ZARVANE_BENCH_XSERVER_PID}"
-rounds="${ZARVANE_BENCH_ROUNDS:-3}"
-cpu_seconds="${ZARVANE_BENCH_CPU_SECONDS:-30}"
+rounds="${ZARVANE_BENCH_ROUNDS:-5}"
+cpu_seconds="${ZARVANE_BENCH_CPU_SECONDS:-10}"
 hidden_seconds="${ZARVANE_BENCH_HIDDEN_SECONDS:-15}"
 items="${ZARVANE_BENCH_ITEMS:-99}"
+cpus=$(nproc)
+cores="${ZARVANE_BENCH_CORES:-$((cpus > 2 ? cpus - 2 : 0))-$((cpus - 1))}"
 height=35
+command -v tickr >/dev/null || { echo "bench/program: tickr, the peer, is not installed" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/zarvane-bench-program.XXXXXX)
 pids=()
@@ -63,6 +72,24 @@ markers='<ul class="wire">||~~/li></ul>||~~<li class="story">||~~/a>||~~</li>||~
   printf '</ul>\n</body></html>\n'
 } | sed -e ':a' -e 'N' -e '$!ba' -e 's#</li>\n</ul>#</li></ul>#' >"$work/site/news.html"
 
+# The same headlines as an RSS feed for the peer, with its settings in a home of its own: tickr
+# takes its folder from the password database, so it runs as root of a user namespace with a
+# mount namespace of its own, where /root is this folder.
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel>'
+  printf '<title>Bench Wire</title><link>%s/</link><description>bench</description>\n' "$url"
+  for i in $(seq "$items" -1 1); do
+    printf '<item><title>Headline %d of the bench wire: markets move on news</title><link>%s/article/%d</link></item>\n' "$i" "$url" "$i"
+  done
+  printf '</channel></rss>\n'
+} >"$work/site/feed.xml"
+mkdir -p "$work/peer/.tickr"
+# A saved feed list (the leading star selects it) keeps the first-run dialogs away.
+printf '*%s/feed.xml\n' "$url" >"$work/peer/.tickr/tickr-url-list"
+printf -- '-delay=16\n-shiftsize=1\n' >"$work/peer/.tickr/tickr-conf"
+unshare --mount --map-root-user true 2>/dev/null ||
+  { echo "bench/program: no mount namespace for the peer (unshare --mount --map-root-user)" >&2; exit 1; }
+
 "$build/bin/zarvane-settings" init >/dev/null
 "$build/bin/zarvane-settings" set UpdateSite "$url/update.asp?version=" >/dev/null
 # The store size is a two-digit field at position 4 of the packed Flags value.
@@ -85,24 +112,25 @@ stop_subject() {
   for _ in $(seq 1 100); do kill -0 "$subject" 2>/dev/null || break; sleep 0.05; done
   subject=""
 }
-# start NAME COMMAND...: runs it under strip_watch; sets subject and startup_ms.
+# start NAME COMMAND...: runs it under strip_watch on the bench's cores; sets subject, mapped_ms
+# and drawn_ms.
 start() {
   local name=$1 out
   shift
-  out=$("$build/bin/strip_watch" "$height" "$@" 2>"$work/$name.err") ||
+  out=$(taskset -c "$cores" "$build/bin/strip_watch" "$height" "$@" 2>"$work/$name.err") ||
     { echo "bench/program: $name showed no strip" >&2; cat "$work/$name.err" >&2; exit 1; }
-  read -r subject startup_ms <<<"$out"
+  read -r subject mapped_ms drawn_ms <<<"$out"
 }
-# measure NAME: one line of figures for the running subject over cpu_seconds.
+# measure NAME SECONDS: one line of figures for the running subject.
 measure() {
-  local c0 x0 s0 v0 w0 c1 x1 s1 v1 w1 rss private
+  local c0 x0 s0 v0 w0 c1 x1 s1 v1 w1 rss dirty
   c0=$(cpu_ns "$subject"); x0=$(cpu_ns "$xserver"); s0=$(switches "$subject"); v0=$(voluntary "$subject"); w0=$(now_ms)
-  sleep "$cpu_seconds"
+  sleep "$2"
   c1=$(cpu_ns "$subject"); x1=$(cpu_ns "$xserver"); s1=$(switches "$subject"); v1=$(voluntary "$subject"); w1=$(now_ms)
-  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$subject/status")
-  private=$(awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$subject/smaps_rollup")
-  echo "$1 $(awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v v=$((v1 - v0)) -v w=$((w1 - w0)) \
-    'BEGIN { printf "%.3f %.3f %.1f %.1f", c / 1e4 / w, x / 1e4 / w, s * 1000 / w, v * 1000 / w }') $rss $startup_ms $private" \
+  rss=$(awk '/^Rss:/ { print $2 }' "/proc/$subject/smaps_rollup")
+  dirty=$(awk '/^Private_Dirty:/ { print $2 }' "/proc/$subject/smaps_rollup")
+  echo "$round $1 $(awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v v=$((v1 - v0)) -v w=$((w1 - w0)) \
+    'BEGIN { printf "%.3f %.3f %.1f %.1f", c / 1e4 / w, x / 1e4 / w, s * 1000 / w, v * 1000 / w }') $rss $dirty $mapped_ms $drawn_ms $(cut -d' ' -f1 /proc/loadavg)" \
     >>"$work/figures"
 }
 dock_window() {
@@ -117,29 +145,40 @@ dock_window() {
   return 1
 }
 
-screen_width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
-echo "program: $items items; floor and Qt strips ${screen_width}x${height}; $rounds rounds of ${cpu_seconds} s; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+# The band every subject takes: the bottom of the area the desktop's panels leave, where the
+# program docks.
+read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+read -r _ area_y _ area_h < <(xprop -root _NET_WORKAREA | sed -e 's/.*= //' -e 's/,//g' | cut -d' ' -f1-4)
+band_y=$((area_y + area_h - height))
+# The X server and the window manager's desktop share the subjects' cores.
+taskset -a -pc "$cores" "$xserver" >/dev/null
+echo "program: $items items; strips ${screen_width}x${height} at 0,${band_y}; $rounds rounds of ${cpu_seconds} s on cores $cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq 1 "$rounds"); do
-  start floor "$build/bin/floor_strip" 0 0 "$screen_width" "$height"
+  start floor "$build/bin/floor_strip" 0 "$band_y" "$screen_width" "$height"
   sleep 2
-  measure floor
+  measure floor "$cpu_seconds"
   stop_subject
 
-  start qt env QT_LOGGING_RULES= "$build/bin/qt_strip" 0 0 "$screen_width" "$height"
+  start line env QT_LOGGING_RULES= "$build/bin/qt_strip" 0 0 "$band_y" "$screen_width" "$height"
   sleep 2
-  measure qt
+  measure line 2
+  stop_subject
+
+  start qt env QT_LOGGING_RULES= "$build/bin/qt_strip" "$items" 0 "$band_y" "$screen_width" "$height"
+  sleep 2
+  measure qt "$cpu_seconds"
   stop_subject
 
   gets=$(grep -c 'GET /news.html' "$work/site.out" || true)
-  start program env QT_LOGGING_RULES="zarvane.ticker.debug=true" "$build/bin/zarvane"
+  start program env QT_LOGGING_RULES= "$build/bin/zarvane"
   # The first cycle runs 5 s after the update; give it time to deliver every headline.
   for _ in $(seq 1 300); do
     [ "$(grep -c 'GET /news.html' "$work/site.out" || true)" -gt "$gets" ] && break
     sleep 0.1
   done
   sleep 3
-  measure program
-  echo "  round $round done, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  measure program "$cpu_seconds"
+  [ -n "${ZARVANE_BENCH_MAPS:-}" ] && cp "/proc/$subject/smaps" "$ZARVANE_BENCH_MAPS.$round"
 
   if [ "$round" = "$rounds" ]; then
     # Hide the ticker from its popup menu: a right click on the strip, then the item's mnemonic.
@@ -165,26 +204,58 @@ for round in $(seq 1 "$rounds"); do
     fi
   fi
   stop_subject
+
+  gets=$(grep -c 'GET /feed.xml' "$work/site.out" || true)
+  start peer unshare --mount --map-root-user sh -c 'mount --bind "$1" /root && shift && exec "$@"' \
+    sh "$work/peer" tickr -delay=16 -shiftsize=1 -win_x=0 -win_y="$band_y" \
+    -win_w="$screen_width" -win_h="$height" -windec=n -feedtitle=n -itemdescription=n "$url/feed.xml"
+  for _ in $(seq 1 300); do
+    [ "$(grep -c 'GET /feed.xml' "$work/site.out" || true)" -gt "$gets" ] && break
+    sleep 0.1
+  done
+  sleep 3
+  measure peer "$cpu_seconds"
+  stop_subject
+  echo "  round $round done, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 done
 
 python3 - "$work/figures" <<'PY'
 import statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
-    name, *values = line.split()
-    rows.setdefault(name, []).append([float(v) for v in values])
-med = {name: [statistics.median(r[i] for r in runs) for i in range(7)] for name, runs in rows.items()}
-print(f"  {'median of ' + str(len(rows['program'])) + ' rounds':24} {'CPU %':>8} {'X CPU %':>8} {'switch/s':>9} {'of them vol.':>12} {'RSS MB':>7} {'start ms':>9} {'private MB':>10}")
-for name, label in (("floor", "floor (bare xcb)"), ("qt", "Qt Widgets strip"), ("program", "program")):
-    c, x, s, v, rss, up, private = med[name]
-    print(f"  {label:24} {c:8.3f} {x:8.3f} {s:9.1f} {v:12.1f} {rss / 1024:7.1f} {up:9.0f} {private / 1024:10.1f}")
-p, f, q = med["program"], med["floor"], med["qt"]
+    round_, name, *values = line.split()
+    rows.setdefault(name, {})[int(round_)] = [float(v) for v in values]
+names = (("floor", "floor (bare xcb)"), ("line", "one-line Qt app"), ("qt", "Qt strip, same items"),
+         ("program", "program"), ("peer", "tickr (peer)"))
+header = f"{'CPU %':>7} {'X CPU %':>7} {'sw/s':>6} {'vol/s':>6} {'RSS MB':>7} {'PD MB':>6} {'map ms':>6} {'drawn ms':>8}"
+def line(label, v):
+    c, x, s, vol, rss, pd, up, drawn, load = v
+    return f"  {label:24} {c:7.3f} {x:7.3f} {s:6.1f} {vol:6.1f} {rss / 1024:7.1f} {pd / 1024:6.1f} {up:6.0f} {drawn:8.0f}"
 def ratio(a, b): return a / b if b else float("inf")
-print(f"  program CPU / floor CPU:            {ratio(p[0], f[0]):.2f} (target <= 1.5)")
-print(f"  X CPU under program / under floor:  {ratio(p[1], f[1]):.2f} (target <= 1.2)")
-print(f"  program context switches:           {p[2]:.1f}/s, {p[3]:.1f}/s voluntary (target <= 70)")
-print(f"  program RSS / Qt strip RSS:         {ratio(p[4], q[4]):.2f} (target <= 1.3); private memory: {ratio(p[6], q[6]):.2f}")
-print(f"  program start / Qt strip start:     {ratio(p[5], q[5]):.2f} (target <= 1.25)")
-print(f"  Qt strip CPU / floor CPU:           {ratio(q[0], f[0]):.2f} (for reading the above)")
+rounds = sorted(rows["program"])
+for r in rounds:
+    print(f"  round {r} (load average {rows['program'][r][8]:.2f} .. {rows['peer'][r][8]:.2f})")
+    print(f"  {'':24} {header}")
+    for name, label in names:
+        print(line(label, rows[name][r]))
+    p, f, q, l, t = (rows[n][r] for n in ("program", "floor", "qt", "line", "peer"))
+    print(f"    CPU program/floor {ratio(p[0], f[0]):.2f}, program/peer {ratio(p[0], t[0]):.2f}, "
+          f"program/Qt strip {ratio(p[0], q[0]):.2f}; X CPU program/floor {ratio(p[1], f[1]):.2f}; "
+          f"PD program/one-line {ratio(p[5], l[5]):.2f}, RSS {ratio(p[4], l[4]):.2f}; "
+          f"first frame program/one-line {ratio(p[7], l[7]):.2f}, program/peer {ratio(p[7], t[7]):.2f}")
+med = {name: [statistics.median(rows[name][r][i] for r in rounds) for i in range(9)] for name, _ in names}
+print(f"  {'median of ' + str(len(rounds)) + ' rounds':24} {header}")
+for name, label in names:
+    print(line(label, med[name]))
+p, f, q, l, t = (med[n] for n in ("program", "floor", "qt", "line", "peer"))
+per_round = lambda a, b, i: " ".join(f"{ratio(rows[a][r][i], rows[b][r][i]):.2f}" for r in rounds)
+print(f"  program CPU / floor CPU:             {ratio(p[0], f[0]):.2f} (target <= 1.25 in every round; rounds: {per_round('program', 'floor', 0)})")
+print(f"  program CPU / peer CPU:              {ratio(p[0], t[0]):.2f} (target < 1 in every round; rounds: {per_round('program', 'peer', 0)})")
+print(f"  X CPU under program / under floor:   {ratio(p[1], f[1]):.2f}; under peer / under floor: {ratio(t[1], f[1]):.2f}")
+print(f"  program context switches:            {p[2]:.1f}/s, {p[3]:.1f}/s voluntary; peer {t[2]:.1f}/s, {t[3]:.1f}/s")
+print(f"  program Private_Dirty / one-line Qt: {ratio(p[5], l[5]):.2f} (target <= 1.5); / Qt strip {ratio(p[5], q[5]):.2f}; / peer {ratio(p[5], t[5]):.2f}")
+print(f"  program RSS / one-line Qt:           {ratio(p[4], l[4]):.2f} (target <= 1.25); / Qt strip {ratio(p[4], q[4]):.2f}; / peer {ratio(p[4], t[4]):.2f}")
+print(f"  program first frame / one-line Qt:   {ratio(p[7], l[7]):.2f} (target <= 1.5; rounds: {per_round('program', 'line', 7)}); / peer {ratio(p[7], t[7]):.2f}")
+print(f"  Qt strip CPU / floor CPU:            {ratio(q[0], f[0]):.2f} (for reading the above)")
 PY
 echo "  ticker hidden: ${hidden}"

@@ -76,8 +76,9 @@ void BM_NewsCycle(benchmark::State& state)
     settings.SelectedSource = 1;
     settings.MakeVisible = false;
 
+    settings.NewsCacheSize = qint16(items + 1);
     Ticker ticker;
-    ticker.setCache(qint16(items + 1));
+    ticker.setCache(settings.NewsCacheSize);
     frmGetNews form(settings);
     QObject::connect(&form, &frmGetNews::HeadlineFound,
                      [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });

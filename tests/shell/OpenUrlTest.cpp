@@ -26,6 +26,9 @@ TEST(WebLink, AcceptsOnlyAbsoluteWebAddresses)
         {"http:///no-host", false},
         {"", false},
         {"Tag", false},
+        {"http://bank.example.com@127.0.0.1/login", false},
+        {"https://user:secret@news.example.com/", false},
+        {"http://news.example.com/a@b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WebLink(QString::fromLatin1(c.link)).isValid(), c.accepted) << c.link;
@@ -35,6 +38,7 @@ TEST(OpenWebLink, RefusedLinksNeverReachTheDesktop)
 {
     EXPECT_FALSE(OpenWebLink(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(OpenWebLink(QString()));
+    EXPECT_FALSE(OpenWebLink(QStringLiteral("http://bank.example.com@127.0.0.1/login")));
 }
 
 TEST(MailLink, TheAddressCannotAddFields)

@@ -8,7 +8,10 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -56,6 +59,7 @@ TEST_F(TickerWindow, AClickOpensOnlyWebLinks)
         {"http://news.example.com/story/2", true},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
+        {"http://bank.example.com@127.0.0.1/login", false},
         {"", false},
     };
     for (const auto& c : cases) {
@@ -64,6 +68,27 @@ TEST_F(TickerWindow, AClickOpensOnlyWebLinks)
         emit window.Ticker1().Click();
         EXPECT_EQ(recorder.Opened.size(), c.opened ? 1 : 0) << c.tag;
     }
+}
+
+// A link dragged from a browser onto the strip is handed on to be added as a feed.
+TEST_F(TickerWindow, ADroppedWebLinkIsOfferedAsAFeed)
+{
+    frmTicker window(settings);
+    QSignalSpy dropped(&window, &frmTicker::FeedLinkDropped);
+    QMimeData file;
+    file.setUrls({QUrl(QStringLiteral("file:///etc/passwd"))});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &file, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QMimeData link;
+    link.setText(QStringLiteral(" https://news.example/feed.xml "));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &link, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &link, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped[0][0].toString(), "https://news.example/feed.xml");
 }
 
 TEST_F(TickerWindow, ADropFloatsOrDocksByItsHeight)

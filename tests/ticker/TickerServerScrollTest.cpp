@@ -95,6 +95,25 @@ TEST_F(TickerServerScrollTest, ServerTicksLeaveThePixelsAFullPaintGives)
     }
 }
 
+// The server holds the images it scrolls in: the program lets its own copies go, and makes them
+// again, showing the same, when the toolkit must paint.
+TEST_F(TickerServerScrollTest, ImagesTheServerHoldsAreNotKeptInTheProgram)
+{
+    // More items than the strip shows, so that each comes in through the uncovered column.
+    ticker.setCache(20);
+    for (int i = 1; i <= 20; ++i)
+        ticker.setCaption(QStringLiteral("headline %1 of the test wire").arg(i));
+    QApplication::processEvents();
+    ASSERT_GT(ticker.ClientImages(), 0) << "the strip showed no item";
+    // Once round the ring.
+    EXPECT_GT(Ticks(8000), 7000);
+    EXPECT_EQ(ticker.ClientImages(), 0) << "the program kept images the server holds";
+    EXPECT_EQ(DifferingPixels(), 0) << "the images made again differ";
+    EXPECT_EQ(ticker.ClientImages(), 0) << "the program kept what it painted";
+    Ticks(100);
+    EXPECT_EQ(DifferingPixels(), 0);
+}
+
 TEST_F(TickerServerScrollTest, ChangesDuringServerScrollingShowCorrectly)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
