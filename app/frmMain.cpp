@@ -1,13 +1,16 @@
 #include "app/frmMain.h"
 
 #include "app/FirstFrame.h"
+#include "app/PreviewStrip.h"
 #include "app/StripDelivery.h"
 #include "app/TestHooks.h"
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/LinkOpener.h"
 #include "platform/MessageBox.h"
 #include "setup/frmSetup.h"
 #include "shell/frmSplash.h"
@@ -90,12 +93,15 @@ void frmMain::Form_Load()
                         ticker_->ShowTicker();
                 });
             });
+    links_ = std::make_unique<LinkOpener>();
+    connect(links_.get(), &LinkOpener::Failed, this,
+            [](const QString& text) { ShowMessage(QMessageBox::Information, text); });
     notifier_ = DesktopNotifier::Create();
     connect(notifier_.get(), &DesktopNotifier::Failed, this,
             [](const QString& reason) { qCWarning(lcApp) << "no notification:" << reason; });
     connect(getNews_.get(), &frmGetNews::WatchedHeadline, notifier_.get(),
-            [this](const QString& headline, const QString& source, const QString& link) {
-                notifier_->Notify(headline, source, link);
+            [this](const QString& headline, const QString& source, const QString& link, int more) {
+                notifier_->Notify(headline, WatchedNotice(source, more), link);
             });
 
     Timer = TimerClass::Timer::create();
@@ -213,7 +219,7 @@ void frmMain::ShowSetup()
             [this](const QByteArray& address, QList<FeedLink>* offered) {
                 return getNews_->CheckFeed(address, offered);
             },
-            [this] { return ticker_->Ticker1().Font(); },
+            [this] { return std::make_unique<PreviewStrip>(ticker_->Stored()); },
         };
         setup_ = new frmSetup(settings_, requests);
         setup_->setAttribute(Qt::WA_DeleteOnClose);

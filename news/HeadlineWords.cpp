@@ -54,3 +54,15 @@ QString HeadlineToolTip(const QString& headline, const QString& source, const QS
                            .arg(url.host());
     return tip;
 }
+
+QString WatchedNotice(const QString& source, int more)
+{
+    if (more <= 0)
+        return source;
+    if (more == 1)
+        return QCoreApplication::translate("HeadlineToolTip", "%1, and one more watched headline")
+            .arg(source);
+    return QCoreApplication::translate("HeadlineToolTip", "%1, and %2 more watched headlines")
+        .arg(source)
+        .arg(more);
+}

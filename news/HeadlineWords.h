@@ -30,3 +30,7 @@ class HeadlineWords
 // with a user name before its host, which is never opened, the host it really leads to.
 QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived,
                         const QString& link = {});
+
+// The body of the one notification a cycle raises for its watched headlines: the source's name,
+// and how many more watched headlines came after the one it names.
+QString WatchedNotice(const QString& source, int more);

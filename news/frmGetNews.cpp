@@ -18,6 +18,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
 
 namespace {
@@ -224,6 +226,7 @@ void frmGetNews::deliverFeed(const FeedReadResult& feed)
     }
     for (qsizetype i = first; i < news.Deliveries.size(); ++i)
         show(news.Deliveries[i].title, news.Deliveries[i].link);
+    notifyWatched();
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
         seenIds_ = news.SeenIds;
@@ -235,6 +238,15 @@ void frmGetNews::deliver(const QList<Delivery>& deliveries)
 {
     for (const Delivery& delivery : deliveries)
         show(delivery.Headline.toUpper(), QString::fromUtf8(delivery.Link));
+    notifyWatched();
+}
+
+// A first read with many watched headlines raises one notification, not one each.
+void frmGetNews::notifyWatched()
+{
+    const WatchedInCycle watched = std::exchange(watched_, {});
+    if (watched.Count > 0)
+        emit WatchedHeadline(watched.Headline, watched.Source, watched.Link, watched.Count - 1);
 }
 
 const HeadlineWords& frmGetNews::words()
@@ -262,8 +274,11 @@ void frmGetNews::show(const QString& caption, const QString& link)
                               settings_.MakeVisible};
     QPointer<frmGetNews> self(this);
     emit HeadlineFound(found);
-    if (self && found.Watched && settings_.Preferences.NotifyWatched)
-        emit WatchedHeadline(found.Caption, found.Source, found.Link);
+    if (self && found.Watched && settings_.Preferences.NotifyWatched) {
+        if (watched_.Count == 0)
+            watched_ = {found.Caption, found.Source, found.Link, 0};
+        ++watched_.Count;
+    }
 }
 
 ByteTransferResult frmGetNews::ByteTransfer(const QByteArray& url)

@@ -130,8 +130,10 @@ class frmGetNews : public QObject
     // A news cycle found a headline, one signal each, in the order they are to reach the strip.
     // Connect it directly: the strip must hold the item before the next one comes.
     void HeadlineFound(const FoundHeadline& headline);
-    // A watched headline was found (after its HeadlineFound) and the user asked to be told.
-    void WatchedHeadline(const QString& headline, const QString& source, const QString& link);
+    // Watched headlines were found in a cycle and the user asked to be told of them: once a
+    // cycle, after its last HeadlineFound, with the first of them and how many more came.
+    void WatchedHeadline(const QString& headline, const QString& source, const QString& link,
+                         int more);
     // A news page transfer ended: failure is empty when the page came, else what failed in one
     // short line ("news.example.com: connection refused").
     void NewsTransferEnded(const QString& failure);
@@ -142,6 +144,7 @@ class frmGetNews : public QObject
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const FeedReadResult& feed);
     void show(const QString& caption, const QString& link);
+    void notifyWatched();
     const HeadlineWords& words();
     void layoutChanged();
     void message(const QString& text);
@@ -157,6 +160,12 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     FeedIdSet seenIds_;
     QByteArray seenFor_;
+    // The first watched headline of the cycle being delivered, and how many there were.
+    struct WatchedInCycle
+    {
+        QString Headline, Source, Link;
+        int Count = 0;
+    } watched_;
     // Built again only when the lists it comes from change: a long list takes a while to build.
     HeadlineWords words_;
     QByteArray wordsFrom_;

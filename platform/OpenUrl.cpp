@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QProcess>
+
+Q_LOGGING_CATEGORY(lcOpener, "zarvane.links", QtWarningMsg)
 
 QUrl WebLink(const QString& link)
 {
@@ -50,10 +53,24 @@ bool OpenMailLink(const QByteArray& address, const QByteArray& subject)
 
 void OpenLocalFile(const QString& path, std::function<void(const QString& cause)> failed)
 {
+    RunDesktopOpener(QUrl::fromLocalFile(path).toString(), std::move(failed));
+}
+
+void RunDesktopOpener(const QString& target, std::function<void(const QString& cause)> report)
+{
+    auto failed = [target, report](const QString& cause) {
+        qCDebug(lcOpener) << target << "not opened:" << cause;
+        report(cause);
+    };
     // Run here rather than through QDesktopServices, which only tells whether xdg-open started,
     // not whether it found anything to show the file with.
     auto* opener = new QProcess(QCoreApplication::instance());
-    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    // What xdg-open says while it looks for a program is for the debug log, not the terminal.
+    opener->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(opener, &QProcess::readyRead, opener, [opener] {
+        while (opener->canReadLine())
+            qCDebug(lcOpener).noquote() << "xdg-open:" << opener->readLine().trimmed();
+    });
     QObject::connect(opener, &QProcess::errorOccurred, opener,
                      [opener, failed](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
@@ -65,6 +82,8 @@ void OpenLocalFile(const QString& path, std::function<void(const QString& cause)
     QObject::connect(
         opener, &QProcess::finished, opener,
         [opener, failed](int code, QProcess::ExitStatus status) {
+            if (const QByteArray rest = opener->readAll().trimmed(); !rest.isEmpty())
+                qCDebug(lcOpener).noquote() << "xdg-open:" << rest;
             // xdg-open's status 3: no program for the file was found.
             if (status != QProcess::NormalExit)
                 failed(QCoreApplication::translate("OpenUrl", "xdg-open ended abnormally"));
@@ -75,5 +94,5 @@ void OpenLocalFile(const QString& path, std::function<void(const QString& cause)
                            .arg(code));
             opener->deleteLater();
         });
-    opener->start(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(path).toString()});
+    opener->start(QStringLiteral("xdg-open"), {target});
 }

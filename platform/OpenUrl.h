@@ -28,3 +28,7 @@ bool OpenMailLink(const QByteArray& address, const QByteArray& subject);
 // Opens a file of the program's own (the help book) with the desktop's handler. When no handler
 // can be started, or it ends with a failure, failed gets the cause, from the event loop.
 void OpenLocalFile(const QString& path, std::function<void(const QString& cause)> failed);
+
+// Runs xdg-open on `target` (an address or a file's URL), its output to the debug log; failed
+// gets the cause when it cannot start or ends with a failure, from the event loop.
+void RunDesktopOpener(const QString& target, std::function<void(const QString& cause)> failed);

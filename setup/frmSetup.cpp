@@ -7,6 +7,7 @@
 #include "core/TextDecoding.h"
 #include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
+#include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/NestedLoop.h"
 #include "setup/PreferencesDialog.h"
@@ -99,6 +100,8 @@ void frmSetup::buildControls()
     buildTickerFrame();
     buildProxyFrame();
     frmPreferences = new PreferencesDialog(this);
+    if (requests_.Preview)
+        frmPreferences->SetPreview(requests_.Preview());
     connect(frmPreferences, &PreferencesDialog::Changed, this, [this] { Changed = true; });
     // Its own window: the settings dialog keeps its layout and its order of keys.
     cmdPreferences = new QPushButton(tr("Ticker &preferences..."), this);
@@ -350,7 +353,7 @@ void frmSetup::fillSourceOptions()
             static const NewsSource missing;
             const NewsSource& source = settings_.At(i) ? *settings_.At(i) : missing;
             QRadioButton* button = i == 1 ? first : addSourceOption();
-            button->setText(Shown(source.Name));
+            button->setText(ControlText(Shown(source.Name)));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
         }
@@ -382,7 +385,7 @@ void frmSetup::FillDialog()
     FillMonitors();
     txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
     txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
-    frmPreferences->Fill(settings_.Preferences, requests_.StripFont());
+    frmPreferences->Fill(settings_.Preferences);
 
     NestedLoop::ProcessEvents();
     Changed = false;
@@ -648,8 +651,12 @@ void frmSetup::cmdRemoveFeed_Click()
             QMessageBox::Ok);
         return;
     }
-    if (ask(tr("Remove the feed %1?").arg(optNews[SelectedOption]->text()),
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    QString name;
+    for (const NewsSource& feed : std::as_const(settings_.OwnFeeds))
+        if (feed.Id == id)
+            name = Shown(feed.Name);
+    if (ask(tr("Remove the feed %1?").arg(name), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     const QList<NewsSource> before = settings_.OwnFeeds;
     const qint16 selected = settings_.SelectedSource;

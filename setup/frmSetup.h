@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
+#include "setup/PreferencesDialog.h"
 #include "setup/SaveSetup.h"
 
 #include <QDialog>
@@ -31,8 +32,8 @@ struct SetupRequests
     // Why an address is no feed the program can read, or an empty text when it is one; for a web
     // page that names feeds, offered (when given) gets them.
     std::function<QString(const QByteArray& address, QList<FeedLink>* offered)> CheckFeed;
-    // The strip's font, which the preferences show while they name none of their own.
-    std::function<QFont()> StripFont;
+    // The strip's look and a preview strip for the preferences page.
+    std::function<std::unique_ptr<StripPreview>()> Preview;
 };
 
 // The settings dialog: edits the settings set and the chosen source's symbols, checks them and

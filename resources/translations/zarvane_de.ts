@@ -59,6 +59,14 @@ Open it in a browser yourself.</source>
 %2, eingetroffen %3</translation>
     </message>
     <message>
+        <source>%1, and one more watched headline</source>
+        <translation>%1, und eine weitere beobachtete Meldung</translation>
+    </message>
+    <message>
+        <source>%1, and %2 more watched headlines</source>
+        <translation>%1, und %2 weitere beobachtete Meldungen</translation>
+    </message>
+    <message>
         <source>The link leads to %1 and is not opened: its address puts a user name before the host</source>
         <translation>Der Link führt zu %1 und wird nicht geöffnet: seine Adresse stellt einen Benutzernamen vor den Host</translation>
     </message>
@@ -155,6 +163,12 @@ Open it in a browser yourself.</source>
     <message>
         <source>xdg-open failed (status %1)</source>
         <translation>xdg-open ist gescheitert (Status %1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.
+Links open in the desktop&apos;s default browser; set one to open them.</source>
+        <translation>%1 lässt sich nicht öffnen: %2.
+Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest, um sie zu öffnen.</translation>
     </message>
 </context>
 <context>
@@ -381,6 +395,41 @@ Open it in a browser yourself.</source>
     <message>
         <source>&amp;Font: the ticker&apos;s own</source>
         <translation>&amp;Schrift: die eigene der Laufschrift</translation>
+    </message>
+    <message>
+        <source>Cance&amp;l</source>
+        <translation>Abb&amp;rechen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Takes back the changes made since this window opened</source>
+        <translation>Nimmt die Änderungen zurück, die seit dem Öffnen dieses Fensters gemacht wurden</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>The strip as these preferences show it</source>
+        <translation>Die Laufschrift, wie diese Einstellungen sie zeigen</translation>
+    </message>
+    <message>
+        <source>%1 pixels a second</source>
+        <translation>%1 Pixel pro Sekunde</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewStrip</name>
+    <message>
+        <source>Preview: a headline as the strip shows it</source>
+        <translation>Vorschau: eine Meldung, wie die Laufschrift sie zeigt</translation>
+    </message>
+    <message>
+        <source>Another headline</source>
+        <translation>Eine weitere Meldung</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "setup/frmSetup.h"
 #include "setup/PreferencesDialog.h"
 
+#include "app/PreviewStrip.h"
 #include "app/StripDelivery.h"
 #include "core/CommonRoutines.h"
 #include "core/Opml.h"
@@ -12,6 +13,7 @@
 #include "news/frmGetNews.h"
 #include "platform/MessageBox.h"
 #include "setup/frmAddFeed.h"
+#include "ticker/Colors.h"
 #include "ticker/Ticker.h"
 
 #include <QAccessible>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -140,7 +143,10 @@ class frmSetupTest : public ::testing::Test
                               [this](const QByteArray& address, QList<FeedLink>* offered) {
                                   return getNews.CheckFeed(address, offered);
                               },
-                              [this] { return ticker.Font(); }});
+                              [this] {
+                                  return std::make_unique<PreviewStrip>(StoredLook{
+                                      {0x0000C000, 0x0000C0C0, 0, 0x0000C0C0}, ticker.Font(), 15});
+                              }});
             // As the program answers a restart.
             QObject::connect(
                 dialog_.get(), &frmSetup::NewsRestartRequested,
@@ -732,6 +738,53 @@ TEST_F(frmSetupTest, PreferencesAreSavedWithTheSettingsAndCancelledWithThem)
     EXPECT_EQ(stored.Preferences, expected);
 }
 
+// The page shows what it chooses: a swatch of each colour, the pace in pixels a second and a
+// preview strip that takes each change at once; its Cancel takes them back.
+TEST_F(frmSetupTest, PreferencesShowTheirColoursPaceAndPreview)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdPreferences->click();
+    PreferencesDialog& p = *d.frmPreferences;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto* preview = p.findChild<Ticker*>(QStringLiteral("picPreview"));
+    ASSERT_NE(preview, nullptr);
+    auto swatch = [](const QPushButton* button) {
+        return button->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(swatch(p.cmdTextColor), QColor(0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdNewColor), QColor(0xC0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdBackColor), QColor(Qt::black));
+    EXPECT_EQ(swatch(p.cmdWatchColor), QColor(0xFF, 0x8C, 0x40));
+    // The timer's period is Interval + 1 ms: one pixel every 16 ms.
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->Moving());
+    EXPECT_EQ(preview->ForeNewColor(), 0x0000C0C0);
+
+    p.sldSpeed->setValue(8);
+    EXPECT_EQ(p.lblSpeedValue->text(), "250 pixels a second");
+    EXPECT_EQ(preview->Speed() * 1000 / (preview->Interval() + 1), 250);
+    p.sldSpeed->setValue(1);
+    EXPECT_EQ(p.lblSpeedValue->text(), "31 pixels a second");
+    p.chkPauseOnHover->setChecked(false);
+    EXPECT_FALSE(preview->PauseOnHover());
+    p.chkFollowDesktop->setChecked(true);
+    EXPECT_EQ(preview->BackColor(), FromQColor(preview->palette().color(QPalette::Window)));
+    EXPECT_TRUE(d.Changed);
+
+    p.cmdCancel->click();
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_FALSE(preview->Moving()); // hidden, it stops
+    EXPECT_EQ(p.Preferences(), TickerPreferences{});
+    EXPECT_EQ(p.sldSpeed->value(), 2);
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_EQ(preview->BackColor(), 0);
+    EXPECT_TRUE(preview->PauseOnHover());
+    d.cmdSave->click();
+    EXPECT_EQ(settings.Preferences, TickerPreferences{});
+}
+
 // Feeds of the user's own against a publisher served on 127.0.0.1: an RSS feed, a web page
 // and an address that is gone.
 class OwnFeedsDialog : public frmSetupTest
@@ -933,7 +986,8 @@ TEST_F(OwnFeedsDialog, ADroppedLinkIsAdded)
 
 TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
 {
-    AddOwnFeed(settings, {"Rates", server.url("/feed.xml"), ""});
+    // A name with '&' shows the '&' and gives its button no access key.
+    AddOwnFeed(settings, {"Local bonds &rates", server.url("/feed.xml"), ""});
     AddOwnFeed(settings, {"Used", server.url("/feed.xml?used"), ""});
     settings.SelectedSourceId = "A1";
     settings.SelectedSource = 5;
@@ -947,10 +1001,12 @@ TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
     d.optNews[0]->click();
     EXPECT_FALSE(d.cmdRemoveFeed->isEnabled());
 
+    EXPECT_EQ(d.optNews[3]->text(), "Local bonds &&rates");
+    EXPECT_TRUE(d.optNews[3]->shortcut().isEmpty());
     d.optNews[3]->click();
     answers = {QMessageBox::No, QMessageBox::Yes};
     d.cmdRemoveFeed->click();
-    EXPECT_EQ(messages.last(), "Remove the feed Rates?");
+    EXPECT_EQ(messages.last(), "Remove the feed Local bonds &rates?");
     EXPECT_EQ(settings.OwnFeeds.size(), 2);
     d.cmdRemoveFeed->click();
     ASSERT_EQ(settings.OwnFeeds.size(), 1);
