@@ -231,6 +231,7 @@ void frmMain::ShowSetup()
         });
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::FollowMonitor);
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::ApplyPreferences);
+        connect(setup_, &frmSetup::Saved, getNews_.get(), &frmGetNews::ResumeGoneSource);
     }
     setup_->show();
     setup_->raise();

@@ -7,16 +7,21 @@
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
+#include "news/PoliteFetch.h"
 #include "news/Scraper.h"
 #include "platform/FreedMemory.h"
 #include "platform/NestedLoop.h"
 
 #include <QCoreApplication>
+
+#include <QDateTime>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 
 #include <utility>
 
@@ -29,6 +34,27 @@ constexpr qsizetype BigBody = 1024 * 1024;
 bool isSuccess(const QByteArray& status)
 {
     return status.size() == 3 && status.startsWith('2');
+}
+
+// What the publishers said is a help, not a duty: a store that cannot be read or written must
+// not stop the news.
+FetchState loadFetchState(const QByteArray& id)
+{
+    try {
+        return LoadFetchState(id);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be read";
+        return {};
+    }
+}
+
+void keepFetchState(const QByteArray& id, const FetchState& state)
+{
+    try {
+        SaveFetchState(id, state);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be stored";
+    }
 }
 
 } // namespace
@@ -128,8 +154,17 @@ void frmGetNews::ProcessWeb()
         return release();
     }
 
-    const QByteArray address = pageAddress();
+    QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
+    const QByteArray sourceId = settings_.Selected().Id;
+    FetchState fetch = loadFetchState(sourceId);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (!PoliteFetch::MayAsk(fetch, address, now)) {
+        // A source that is gone says so at every tick; a pause leaves the last word standing.
+        if (PoliteFetch::IsGone(fetch, address))
+            emit NewsTransferEnded(goneText());
+        return release();
+    }
     applyProxy(news_);
     // A big body leaves much freed memory behind: it goes back once the cycle's buffers are gone,
     // the transfer's own among them, which go when the event loop next runs.
@@ -139,19 +174,36 @@ void frmGetNews::ProcessWeb()
             QTimer::singleShot(0, &ReturnFreedMemory);
     });
     QPointer<frmGetNews> self(this);
-    const HttpResult page = news_.Get(address);
+    // Validators only stand for news this form has shown: after a start, or once the user has
+    // made the form forget its last news, an unchanged page must still come whole.
+    const bool shown = !LastNews.isEmpty() && shownFrom_ == address;
+    const HttpResult page = news_.Get(
+        address, shown ? PoliteFetch::ConditionalHeaders(fetch, address) : QList<QByteArray>());
     received = page.Body.size();
     if (!self)
         return;
+    const qint64 interval = qint64(settings_.MonitorMinutes) * 60;
+    const PoliteFetch::Verdict verdict =
+        page.Ok ? PoliteFetch::Record(fetch, address, page, now, interval)
+                : PoliteFetch::Verdict::Failed;
+    if (page.Ok && !unloaded_) {
+        if (verdict == PoliteFetch::Verdict::Fresh || verdict == PoliteFetch::Verdict::Unchanged)
+            followPermanentRedirect(page, address, fetch);
+        keepFetchState(sourceId, fetch);
+    }
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
-    if (!page.Ok || unloaded_ || (feed && !isSuccess(page.Status))) {
-        qCDebug(lcNews) << "news transfer failed:" << page.ErrorText << page.Status;
-        TransferError = true;
-        TransferAborted = true;
-        PageText.clear();
+    const bool unchanged = verdict == PoliteFetch::Verdict::Unchanged;
+    const bool refused =
+        verdict == PoliteFetch::Verdict::Throttled || verdict == PoliteFetch::Verdict::Gone;
+    if (!page.Ok || unloaded_ || unchanged || refused || (feed && !isSuccess(page.Status))) {
+        qCDebug(lcNews) << "news transfer ended without a page:" << page.ErrorText << page.Status;
+        TransferError = !unchanged;
+        TransferAborted = !unchanged;
+        if (!unchanged)
+            PageText.clear();
         release();
         if (!unloaded_)
-            emit NewsTransferEnded(page.ErrorText);
+            emit NewsTransferEnded(unchanged ? QString() : failureText(page, verdict, fetch));
         return;
     }
     // A body that is no feed is a failed cycle, as an outage is: the address may serve a feed
@@ -167,6 +219,11 @@ void frmGetNews::ProcessWeb()
             return;
         }
     }
+    if (feed)
+        PoliteFetch::HoldFor(fetch, now, PoliteFetch::FeedTtl(page.Body), interval);
+    if (fetch.NotBefore)
+        keepFetchState(sourceId, fetch);
+    shownFrom_ = address;
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -204,6 +261,77 @@ void frmGetNews::ProcessWeb()
             LastNews = result.LastNews;
         return;
     }
+}
+
+QString frmGetNews::goneText() const
+{
+    return tr("%1 is gone (410): it is not asked again until you save the settings")
+        .arg(DecodeText(settings_.Selected().Name));
+}
+
+QString frmGetNews::failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                                const FetchState& fetch) const
+{
+    const QString host = page.FinalUrl.host();
+    switch (verdict) {
+    case PoliteFetch::Verdict::Gone:
+        return goneText();
+    case PoliteFetch::Verdict::Throttled:
+        return tr("%1 asks to wait (status %2): next try at %3")
+            .arg(host, QString::fromLatin1(page.Status),
+                 QLocale().toString(QDateTime::fromSecsSinceEpoch(fetch.NotBefore).time(),
+                                    QLocale::ShortFormat));
+    case PoliteFetch::Verdict::Failed:
+        if (page.Ok)
+            return tr("%1 answered with status %2").arg(host, QString::fromLatin1(page.Status));
+        return page.ErrorText;
+    case PoliteFetch::Verdict::Fresh:
+    case PoliteFetch::Verdict::Unchanged:
+        break;
+    }
+    return {};
+}
+
+// An own feed that moved for good is asked at its new address from now on; the maker's and
+// the built-in sources belong to the source table, which only an update changes.
+void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& address,
+                                         FetchState& fetch)
+{
+    const QByteArray moved = page.PermanentUrl.toEncoded();
+    const QByteArray id = settings_.Selected().Id;
+    const bool own = std::any_of(settings_.OwnFeeds.cbegin(), settings_.OwnFeeds.cend(),
+                                 [&id](const NewsSource& feed) { return feed.Id == id; });
+    if (!settings_.MonitorAll || !own || moved.isEmpty() || moved == address ||
+        (page.PermanentUrl.scheme() != u"http" && page.PermanentUrl.scheme() != u"https"))
+        return;
+    for (NewsSource& own : settings_.OwnFeeds) {
+        if (own.Id == id)
+            own.PageUrl = moved;
+    }
+    for (int slot = 1; slot <= settings_.LastSlot(); ++slot) {
+        if (NewsSource* source = settings_.At(slot); source && source->Id == id)
+            source->PageUrl = moved;
+    }
+    try {
+        SaveOwnFeeds(settings_);
+    } catch (...) {
+        qCWarning(lcNews) << "the new address of own feed" << id
+                          << "could not be stored; it is kept until the settings are saved";
+    }
+    qCWarning(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
+                      << "; its address is now the new one";
+    fetch.Address = moved;
+    address = moved;
+}
+
+void frmGetNews::ResumeGoneSource()
+{
+    const QByteArray id = settings_.Selected().Id;
+    FetchState fetch = loadFetchState(id);
+    if (!fetch.Gone)
+        return;
+    fetch.Gone = false;
+    keepFetchState(id, fetch);
 }
 
 void frmGetNews::layoutChanged()

@@ -3,6 +3,7 @@
 #include "news/FeedNews.h"
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
+#include "news/PoliteFetch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -69,7 +70,10 @@ class frmGetNews : public QObject
     const QByteArray& pageText() const { return PageText; }
 
     // One news cycle: fetch the selected source's listing page or feed and deliver its new
-    // headlines. A feed answering with a status other than 2xx is a failed transfer.
+    // headlines. A feed answering with a status other than 2xx is a failed transfer. The request
+    // is conditional on what the source answered before; a 304 is a cycle without news. A source
+    // that asked for a pause (Retry-After, max-age, <ttl>, back-off) is not asked before its end,
+    // one that answered 410 not until ResumeGoneSource.
     void ProcessWeb();
 
     // Whether the selected source's symbol page knows Symbol. False when offline; for a feed
@@ -88,6 +92,9 @@ class frmGetNews : public QObject
     // running there; the update step runs its cycle through it. A failure sets TransferError and
     // TransferAborted. Waits processing events.
     ByteTransferResult ByteTransfer(const QByteArray& url);
+
+    // The user has acted: a selected source that answered 410 Gone is asked again.
+    void ResumeGoneSource();
 
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
     void Unload();
@@ -143,6 +150,10 @@ class frmGetNews : public QObject
     void applyProxy(HttpClient& client);
     void deliver(const QList<Delivery>& deliveries);
     void deliverFeed(const FeedReadResult& feed);
+    void followPermanentRedirect(const HttpResult& page, QByteArray& address, FetchState& fetch);
+    QString goneText() const;
+    QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                        const FetchState& fetch) const;
     void show(const QString& caption, const QString& link);
     void notifyWatched();
     const HeadlineWords& words();
@@ -160,6 +171,8 @@ class frmGetNews : public QObject
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
     FeedIdSet seenIds_;
     QByteArray seenFor_;
+    // The address whose page gave LastNews.
+    QByteArray shownFrom_;
     // The first watched headline of the cycle being delivered, and how many there were.
     struct WatchedInCycle
     {

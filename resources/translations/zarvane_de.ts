@@ -802,6 +802,18 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
     </message>
     <message>
+        <source>%1 is gone (410): it is not asked again until you save the settings</source>
+        <translation>%1 gibt es nicht mehr (410): die Quelle wird erst wieder abgefragt, wenn Sie die Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>%1 asks to wait (status %2): next try at %3</source>
+        <translation>%1 bittet zu warten (Status %2): nächster Versuch um %3</translation>
+    </message>
+    <message>
+        <source>%1 answered with status %2</source>
+        <translation>%1 antwortete mit Status %2</translation>
+    </message>
+    <message>
         <source>The source does not hold a feed</source>
         <translation>Die Quelle enthält keinen Feed</translation>
     </message>

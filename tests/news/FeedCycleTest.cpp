@@ -3,6 +3,7 @@
 #include "app/StripDelivery.h"
 
 #include "common/SampleSource.h"
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
@@ -111,6 +112,8 @@ class FeedCycleTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings};
     const QMetaObject::Connection delivered_ =
         QObject::connect(&form, &frmGetNews::HeadlineFound,
@@ -157,9 +160,10 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
     EXPECT_FALSE(form.transferError());
 }
 
+// A 503 without Retry-After pauses the source; an error of the server does not.
 TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
 {
-    setFeed("<html>Service Unavailable</html>", 503);
+    setFeed("<html>Internal Server Error</html>", 500);
     form.ProcessWeb();
     EXPECT_FALSE(form.StillExecuting);
     EXPECT_TRUE(form.LastNews.isEmpty());

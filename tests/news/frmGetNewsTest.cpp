@@ -2,6 +2,7 @@
 
 #include "app/StripDelivery.h"
 
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "common/Tinyproxy.h"
@@ -167,6 +168,8 @@ class frmGetNewsTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings};
     // As the program shows them: the form only tells.
     int shows = 0;
