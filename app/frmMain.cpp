@@ -1,13 +1,16 @@
 #include "app/frmMain.h"
 
 #include "app/FirstFrame.h"
+#include "app/PreviewStrip.h"
 #include "app/StripDelivery.h"
 #include "app/TestHooks.h"
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/LinkOpener.h"
 #include "platform/MessageBox.h"
 #include "setup/frmSetup.h"
 #include "shell/frmSplash.h"
@@ -61,6 +64,14 @@ void frmMain::Form_Load()
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+    // After the drop has ended: the dialog runs a loop of its own.
+    connect(
+        ticker_.get(), &frmTicker::FeedLinkDropped, this,
+        [this](const QString& link) {
+            ShowSetup();
+            setup_->AddFeedFrom(link);
+        },
+        Qt::QueuedConnection);
 
     frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);
@@ -80,12 +91,15 @@ void frmMain::Form_Load()
                         ticker_->ShowTicker();
                 });
             });
+    links_ = std::make_unique<LinkOpener>();
+    connect(links_.get(), &LinkOpener::Failed, this,
+            [](const QString& text) { ShowMessage(QMessageBox::Information, text); });
     notifier_ = DesktopNotifier::Create();
     connect(notifier_.get(), &DesktopNotifier::Failed, this,
             [](const QString& reason) { qCWarning(lcApp) << "no notification:" << reason; });
     connect(getNews_.get(), &frmGetNews::WatchedHeadline, notifier_.get(),
-            [this](const QString& headline, const QString& source, const QString& link) {
-                notifier_->Notify(headline, source, link);
+            [this](const QString& headline, const QString& source, const QString& link, int more) {
+                notifier_->Notify(headline, WatchedNotice(source, more), link);
             });
 
     Timer = TimerClass::Timer::create();
@@ -200,8 +214,10 @@ void frmMain::ShowSetup()
             [this](const NewsSource& source, const QByteArray& symbol) {
                 return getNews_->CheckSymbols(source, symbol);
             },
-            [this](const QByteArray& address) { return getNews_->CheckFeed(address); },
-            [this] { return ticker_->Ticker1().Font(); },
+            [this](const QByteArray& address, QList<FeedLink>* offered) {
+                return getNews_->CheckFeed(address, offered);
+            },
+            [this] { return std::make_unique<PreviewStrip>(ticker_->Stored()); },
         };
         setup_ = new frmSetup(settings_, requests);
         setup_->setAttribute(Qt::WA_DeleteOnClose);
@@ -213,6 +229,7 @@ void frmMain::ShowSetup()
         });
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::FollowMonitor);
         connect(setup_, &frmSetup::Saved, ticker_.get(), &frmTicker::ApplyPreferences);
+        connect(setup_, &frmSetup::Saved, getNews_.get(), &frmGetNews::ResumeGoneSource);
     }
     setup_->show();
     setup_->raise();

@@ -14,6 +14,7 @@ class frmSysTray;
 class frmSetup;
 class UpdateStep;
 class DesktopNotifier;
+class LinkOpener;
 class UpdateMessages;
 namespace TimerClass {
 class Timer;
@@ -78,6 +79,7 @@ class frmMain : public QObject
     std::unique_ptr<UpdateMessages> updateMessages_;
     std::unique_ptr<frmSysTray> sysTray_;
     std::unique_ptr<DesktopNotifier> notifier_;
+    std::unique_ptr<LinkOpener> links_;
     QPointer<frmSetup> setup_;
     std::shared_ptr<TimerClass::Timer> Timer;
     std::shared_ptr<TimerClass::Timer> TimerBox;

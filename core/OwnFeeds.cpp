@@ -149,35 +149,52 @@ bool SelectOwnFeed(NewsSourceTable& table)
     return true;
 }
 
-FeedImport ImportFeeds(NewsSourceTable& table, const QList<FeedEntry>& entries)
+bool HasCredentials(const FeedEntry& entry)
+{
+    return !QUrl::fromEncoded(entry.Address).userInfo().isEmpty() ||
+           !QUrl::fromEncoded(entry.SymbolAddress).userInfo().isEmpty();
+}
+
+namespace {
+
+QByteArray withoutCredentials(const QByteArray& address)
+{
+    QUrl url = QUrl::fromEncoded(address);
+    if (url.userInfo().isEmpty())
+        return address;
+    url.setUserInfo({});
+    return url.toEncoded();
+}
+
+} // namespace
+
+FeedImport ImportFeeds(NewsSourceTable& table, const QList<FeedEntry>& entries,
+                       bool keepCredentials)
 {
     FeedImport result;
     QSet<QByteArray> known;
     for (const NewsSource& feed : std::as_const(table.OwnFeeds))
         known.insert(feed.PageUrl);
-    QList<FeedEntry> fresh;
     for (const FeedEntry& raw : entries) {
-        const FeedEntry entry = CleanFeedEntry(raw);
-        if (!FeedEntryProblem(entry).isEmpty())
+        FeedEntry entry = CleanFeedEntry(raw);
+        if (!keepCredentials && HasCredentials(entry)) {
+            entry.Address = withoutCredentials(entry.Address);
+            entry.SymbolAddress = withoutCredentials(entry.SymbolAddress);
+            ++result.CredentialsDropped;
+        }
+        if (!FeedEntryProblem(entry).isEmpty()) {
             ++result.Unusable;
-        else if (known.contains(entry.Address))
+        } else if (known.contains(entry.Address)) {
             ++result.Known;
-        else {
+        } else if (table.OwnFeeds.size() >= MaxOwnFeeds) {
+            // The first ones that fit are taken, in the file's order.
+            ++result.OverLimit;
+        } else {
             known.insert(entry.Address);
-            fresh.append(entry);
+            AddOwnFeed(table, entry);
+            ++result.Added;
         }
     }
-    if (table.OwnFeeds.size() + fresh.size() > MaxOwnFeeds) {
-        result.Error = QStringLiteral("%1 new feeds and the %2 you have are more than the %3 "
-                                      "Zarvane keeps; nothing was imported")
-                           .arg(fresh.size())
-                           .arg(table.OwnFeeds.size())
-                           .arg(MaxOwnFeeds);
-        return result;
-    }
-    for (const FeedEntry& entry : std::as_const(fresh))
-        AddOwnFeed(table, entry);
-    result.Added = int(fresh.size());
     return result;
 }
 
@@ -189,5 +206,12 @@ QString FeedImportSummary(const FeedImport& import)
     if (import.Unusable > 0)
         text += QStringLiteral(", %1 left out for want of a name or an http or https address")
                     .arg(import.Unusable);
+    if (import.OverLimit > 0)
+        text += QStringLiteral(", %1 left out because Zarvane keeps at most %2 feeds of your own")
+                    .arg(import.OverLimit)
+                    .arg(MaxOwnFeeds);
+    if (import.CredentialsDropped > 0)
+        text += QStringLiteral(", %1 without the user name and password their address carried")
+                    .arg(import.CredentialsDropped);
     return text;
 }

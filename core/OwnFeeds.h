@@ -17,6 +17,16 @@ struct FeedEntry
     bool operator==(const FeedEntry&) const = default;
 };
 
+// A feed a web page names in its head: <link rel="alternate" type="application/rss+xml" ...>
+// or the same with application/atom+xml.
+struct FeedLink
+{
+    QString Title;      // the link's title, decoded; empty when it has none
+    QByteArray Address; // absolute http(s) address, resolved against the page's base
+
+    bool operator==(const FeedLink&) const = default;
+};
+
 // As many as the maker may send: the settings dialog lists every source.
 inline constexpr int MaxOwnFeeds = 99;
 
@@ -46,15 +56,22 @@ bool RemoveOwnFeed(NewsSourceTable& table, const QByteArray& id);
 // Selects the own feed SelectedSourceId names; false when none does.
 bool SelectOwnFeed(NewsSourceTable& table);
 
-// Adding a list of feeds, such as an imported file, all or none: feeds whose address is there
-// already and feeds without a usable address are passed over.
+// Whether an entry's addresses carry a user name or password (a private feed's credentials).
+bool HasCredentials(const FeedEntry& entry);
+
+// Adding a list of feeds, such as an imported file: feeds whose address is there already and
+// feeds without a usable address are passed over, and so are those beyond MaxOwnFeeds, the first
+// ones that fit being taken. Credentials in the addresses are kept only when keepCredentials is
+// set (the user said so); else the feeds come without them.
 struct FeedImport
 {
-    QString Error; // why nothing was added; empty when the rest was
     int Added = 0;
     int Known = 0;
     int Unusable = 0;
+    int OverLimit = 0;
+    int CredentialsDropped = 0;
 };
-FeedImport ImportFeeds(NewsSourceTable& table, const QList<FeedEntry>& entries);
+FeedImport ImportFeeds(NewsSourceTable& table, const QList<FeedEntry>& entries,
+                       bool keepCredentials = false);
 // What an import did, in one sentence for the user.
 QString FeedImportSummary(const FeedImport& import);

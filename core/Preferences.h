@@ -18,7 +18,7 @@ struct TickerPreferences
     QByteArray TextColor;
     QByteArray NewColor;
     QByteArray BackgroundColor;
-    QByteArray WatchColor; // empty: as new items
+    QByteArray WatchColor; // empty: the strip's own watch colour
     bool FollowDesktopColors = false;
     QByteArray WatchWords;    // UTF-8, separated by commas
     bool WatchSymbols = true; // the monitored symbols are watch words too

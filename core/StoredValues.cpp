@@ -31,6 +31,8 @@ const Row kRows[] = {
     {Stored::NewVersionURL, {"NewVersionURL", StoredKind::Text, true}},
     {Stored::ContactEmail, {"ContactEmail", StoredKind::Text, true}},
     {Stored::Monitor, {"Monitor"}},
+    // What each source's publisher said; written by the news cycles, not by a save.
+    {Stored::FetchStates, {"FetchStates"}},
 };
 
 const QList<StoredValue>& Table()

@@ -19,6 +19,7 @@ enum class Stored {
     Site,
     OwnFeedCount,
     OwnFeed,
+    FetchStates,
 };
 
 // How a stored text reads; the settings tool refuses a text that does not read as its kind.

@@ -35,14 +35,25 @@ std::optional<QString> decodeStrictly(const QByteArray& bytes, const char* chars
     return text;
 }
 
+// Pages that say Latin-1 or ASCII are written in Windows-1252, as every browser assumes.
+bool isCp1252(const QByteArray& name)
+{
+    return name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
+           name == "us-ascii" || name == "ascii";
+}
+
 } // namespace
+
+bool IsKnownCharset(const QByteArray& charset)
+{
+    const QByteArray name = charset.trimmed().toLower();
+    return isCp1252(name) || QStringDecoder(name.constData()).isValid();
+}
 
 QString DecodeText(const QByteArray& bytes, const QByteArray& charset)
 {
     const QByteArray name = charset.trimmed().toLower();
-    // Pages that say Latin-1 or ASCII are written in Windows-1252, as every browser assumes.
-    if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
-        name == "us-ascii" || name == "ascii")
+    if (isCp1252(name))
         return decodeCp1252(bytes);
     if (!name.isEmpty()) {
         if (std::optional<QString> text = decodeStrictly(bytes, name.constData()))

@@ -1,7 +1,36 @@
 #include "news/FeedNews.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+quint64 idHash(const QString& id)
+{
+    return quint64(qHash(id, size_t(0x5A17F00D)));
+}
+
+} // namespace
+
+FeedIdSet::FeedIdSet(const QList<FeedItem>& items)
+{
+    hashes_.reserve(size_t(items.size()));
+    for (const FeedItem& item : items)
+        hashes_.push_back(idHash(item.id));
+    std::sort(hashes_.begin(), hashes_.end());
+    hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
+    hashes_.shrink_to_fit();
+}
+
+bool FeedIdSet::contains(const QString& id) const
+{
+    return std::binary_search(hashes_.begin(), hashes_.end(), idHash(id));
+}
+
 FeedNews NewFeedItems(const QList<FeedItem>& items, const QByteArray& lastNews,
-                      const QSet<QString>& lastSeenIds)
+                      const FeedIdSet& lastSeenIds)
 {
     FeedNews news;
     const QString last = QString::fromUtf8(lastNews);
@@ -23,8 +52,7 @@ FeedNews NewFeedItems(const QList<FeedItem>& items, const QByteArray& lastNews,
         delivered.insert(item.id);
         news.Deliveries.append(item);
     }
-    for (const FeedItem& item : items)
-        news.SeenIds.insert(item.id);
+    news.SeenIds = FeedIdSet(items);
     if (!items.isEmpty()) {
         news.LastNewsChanged = true;
         news.LastNews = items.first().id.toUtf8();

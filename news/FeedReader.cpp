@@ -1,12 +1,17 @@
 #include "news/FeedReader.h"
 
+#include "core/TextDecoding.h"
+#include "news/CharacterReferences.h"
 #include "news/FeedSkim.h"
+#include "news/HeadlineText.h"
 
 #include <QXmlStreamReader>
 
 namespace {
 
 const QString AtomNs = QStringLiteral("http://www.w3.org/2005/Atom");
+const QString Atom03Ns = QStringLiteral("http://purl.org/atom/ns#");
+const QString UserlandNs = QStringLiteral("http://backend.userland.com/rss2");
 const QString Rss10Ns = QStringLiteral("http://purl.org/rss/1.0/");
 const QString Rss09Ns = QStringLiteral("http://my.netscape.com/rdf/simple/0.9/");
 const QString XmlNs = QStringLiteral("http://www.w3.org/XML/1998/namespace");
@@ -15,28 +20,44 @@ const QString XmlNs = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 bool isFeedElement(const QXmlStreamReader& xml)
 {
     const QStringView ns = xml.namespaceUri();
-    return ns.isEmpty() || ns == AtomNs || ns == Rss10Ns || ns == Rss09Ns;
+    return ns.isEmpty() || ns == AtomNs || ns == Rss10Ns || ns == Rss09Ns || ns == UserlandNs ||
+           ns == Atom03Ns;
+}
+
+bool isAtom(const QXmlStreamReader& xml)
+{
+    return xml.namespaceUri() == AtomNs || xml.namespaceUri() == Atom03Ns;
 }
 
 bool isRoot(const QXmlStreamReader& xml)
 {
     const QStringView name = xml.name();
-    return name == u"rss" || name == u"RDF" || (name == u"feed" && xml.namespaceUri() == AtomNs);
+    return name == u"rss" || name == u"RDF" || (name == u"feed" && isAtom(xml));
 }
 
-// A tag is "<" followed by a letter, "/", "!" or "?", up to the next ">"; a lone "<" is text.
-QString stripMarkup(const QString& text)
+// An element whose name says it is an item, whatever its letter case or vocabulary.
+bool looksLikeItem(const QXmlStreamReader& xml)
+{
+    return xml.name().compare(u"item", Qt::CaseInsensitive) == 0 ||
+           xml.name().compare(u"entry", Qt::CaseInsensitive) == 0;
+}
+
+// A tag is "<" followed by a letter, "/", "!" or "?", up to the next ">"; a lone "<" is text,
+// and so is every character a reference stood for.
+QString stripMarkup(const QString& text, const QList<bool>& fromReference)
 {
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
-        if (c == u'<' && i + 1 < text.size()) {
+        if (c == u'<' && !fromReference[i] && i + 1 < text.size() && !fromReference[i + 1]) {
             const QChar next = text[i + 1];
             if (next.isLetter() || next == u'/' || next == u'!' || next == u'?') {
-                const qsizetype close = text.indexOf(u'>', i + 2);
-                if (close >= 0) {
+                qsizetype close = i + 2;
+                while (close < text.size() && (text[close] != u'>' || fromReference[close]))
+                    ++close;
+                if (close < text.size()) {
                     out += u' ';
                     i = close + 1;
                     continue;
@@ -49,54 +70,30 @@ QString stripMarkup(const QString& text)
     return out;
 }
 
-// Text that Atom marks as HTML escapes its own "&" once more; only the XML set and numeric
-// references can be undone without a table of HTML's names.
-QString decodeHtmlEscapes(const QString& text)
+// How a title's text is meant: RSS titles are HTML in practice, Atom says so with its type.
+enum class TitleType { Html, Text, Xhtml };
+
+TitleType titleType(const QXmlStreamReader& xml)
 {
-    if (!text.contains(u'&'))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype semi = text[i] == u'&' ? text.indexOf(u';', i + 1) : -1;
-        if (semi > i && semi - i <= 10) {
-            const QStringView ref = QStringView(text).mid(i + 1, semi - i - 1);
-            char32_t code = 0;
-            if (ref == u"amp")
-                code = '&';
-            else if (ref == u"lt")
-                code = '<';
-            else if (ref == u"gt")
-                code = '>';
-            else if (ref == u"quot")
-                code = '"';
-            else if (ref == u"apos")
-                code = '\'';
-            else if (ref.startsWith(u'#')) {
-                bool ok = false;
-                const bool hex = ref.size() > 1 && (ref[1] == u'x' || ref[1] == u'X');
-                const uint value = ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-                if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
-                    code = value;
-            }
-            if (code != 0) {
-                out += QString::fromUcs4(&code, 1);
-                i = semi + 1;
-                continue;
-            }
-        }
-        out += text[i];
-        ++i;
-    }
-    return out;
+    if (!isAtom(xml))
+        return TitleType::Html;
+    const QStringView type = xml.attributes().value(QStringLiteral("type"));
+    if (type == u"html" || type == u"text/html")
+        return TitleType::Html;
+    if (type == u"xhtml" || type == u"application/xhtml+xml")
+        return TitleType::Xhtml;
+    return TitleType::Text;
 }
 
-QString cleanTitle(const QString& raw, bool html)
+// HTML is decoded once, over the text the XML reader gave: its references, then its markup.
+QString cleanTitle(const QString& raw, TitleType type)
 {
-    QString text = stripMarkup(raw);
-    if (html)
-        text = decodeHtmlEscapes(text);
+    QString text = raw;
+    if (type == TitleType::Html) {
+        QList<bool> fromReference;
+        const QString decoded = DecodeCharacterReferences(raw, &fromReference);
+        text = stripMarkup(decoded, fromReference);
+    }
     return text.simplified().toUpper();
 }
 
@@ -128,7 +125,7 @@ class ItemReader
     // Reads the children of the item whose start the reader is on, up to its end.
     FeedItem read()
     {
-        QString title, guid, firstLink, alternate;
+        QString title, guid, firstLink, alternate, permalink;
         while (xml.readNextStartElement()) {
             if (!isFeedElement(xml)) {
                 xml.skipCurrentElement();
@@ -137,11 +134,19 @@ class ItemReader
             const QStringView name = xml.name();
             const QUrl base = elementBase(xml, itemBase);
             if (name == u"title" && title.isEmpty()) {
-                const bool html = xml.attributes().value(QStringLiteral("type")) == u"html";
+                const TitleType type = titleType(xml);
                 title =
-                    cleanTitle(xml.readElementText(QXmlStreamReader::IncludeChildElements), html);
+                    cleanTitle(xml.readElementText(QXmlStreamReader::IncludeChildElements), type);
             } else if ((name == u"guid" || name == u"id") && guid.isEmpty()) {
+                // An RSS guid is the item's address unless it says it is not.
+                const bool isPermaLink =
+                    name == u"guid" && xml.attributes()
+                                               .value(QStringLiteral("isPermaLink"))
+                                               .trimmed()
+                                               .compare(u"false", Qt::CaseInsensitive) != 0;
                 guid = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                if (isPermaLink)
+                    permalink = absoluteLink(QUrl(), guid);
             } else if (name == u"link") {
                 readLink(base, firstLink, alternate);
             } else {
@@ -150,7 +155,7 @@ class ItemReader
         }
         FeedItem item;
         item.title = title;
-        item.link = alternate.isEmpty() ? firstLink : alternate;
+        item.link = !alternate.isEmpty() ? alternate : !firstLink.isEmpty() ? firstLink : permalink;
         item.id = !guid.isEmpty() ? guid : !item.link.isEmpty() ? item.link : title;
         return item;
     }
@@ -182,20 +187,85 @@ class ItemReader
     const QUrl itemBase;
 };
 
-} // namespace
-
-FeedReadResult ReadFeed(const QByteArray& body, const QUrl& baseUrl)
+// Undeclared entities are no fault where the document names an external DTD the reader does
+// not fetch (RSS 0.91's declares HTML's Latin-1 names): HTML's names stand for their characters.
+class HtmlEntityResolver : public QXmlStreamEntityResolver
 {
-    return ReadWholeFeed(SkimFeed(body), baseUrl);
+  public:
+    QString resolveUndeclaredEntity(const QString& name) override
+    {
+        QString out;
+        for (const char32_t c : NamedReferenceCharacters(name).toUcs4())
+            out += QStringLiteral("&#%1;").arg(uint(c));
+        return out;
+    }
+};
+
+bool namesExternalDtd(const QByteArray& body)
+{
+    const qsizetype doctype = body.indexOf("<!DOCTYPE");
+    if (doctype < 0)
+        return false;
+    qsizetype i = doctype + 9;
+    const auto skipBlanks = [&] {
+        while (i < body.size() && QByteArrayView(" \t\r\n").contains(body[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < body.size() && !QByteArrayView(" \t\r\n[>").contains(body[i]))
+        ++i;
+    skipBlanks();
+    const QByteArrayView rest = QByteArrayView(body).sliced(i);
+    return rest.startsWith("SYSTEM") || rest.startsWith("PUBLIC");
 }
 
-FeedReadResult ReadWholeFeed(const QByteArray& body, const QUrl& baseUrl)
+// The body from its first "<" when only blanks stand before it: blank lines before the XML
+// declaration are common. A UTF-8 byte order mark goes too.
+QByteArray trimmedBody(const QByteArray& body)
+{
+    qsizetype from = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype first = from;
+    while (first < body.size() && QByteArrayView(" \t\r\n").contains(body[first]))
+        ++first;
+    if (first < body.size() && body[first] == '<')
+        from = first;
+    return from == 0 ? body : body.mid(from);
+}
+
+// UTF-16 and UTF-32 documents show it in their first bytes; the XML reader reads those itself.
+bool isWideDocument(const QByteArray& body)
+{
+    return body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE") ||
+           (body.size() >= 2 && (body[0] == 0 || body[1] == 0));
+}
+
+FeedReadResult readDocument(const QByteArray& body, const QUrl& baseUrl,
+                            const QByteArray& contentType)
 {
     FeedReadResult result;
-    QXmlStreamReader xml(body);
+    QXmlStreamReader xml;
+    // The encoding the document declares, else the one its Content-Type names, else UTF-8; text
+    // that is not what it claims is read as Windows-1252, the commonest mistake.
+    if (isWideDocument(body)) {
+        xml.addData(body);
+    } else {
+        QByteArray encoding = DeclaredXmlEncoding(body);
+        if (encoding.isEmpty())
+            encoding = PageCharset(contentType, {});
+        if (!encoding.isEmpty() && !IsKnownCharset(encoding)) {
+            result.error = QStringLiteral("The feed's encoding %1 is not known")
+                               .arg(QString::fromLatin1(encoding));
+            return result;
+        }
+        xml.addData(DecodeText(body, encoding));
+    }
+    HtmlEntityResolver resolver;
+    if (namesExternalDtd(body))
+        xml.setEntityResolver(&resolver);
     // The base address in force at each open element, the document's own address below them.
     QList<QUrl> bases{baseUrl};
     bool rootSeen = false;
+    qsizetype itemLike = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -208,6 +278,8 @@ FeedReadResult ReadWholeFeed(const QByteArray& body, const QUrl& baseUrl)
             }
             const QUrl base = elementBase(xml, bases.last());
             const QStringView name = xml.name();
+            if (looksLikeItem(xml))
+                ++itemLike;
             if ((name == u"item" || name == u"entry") && isFeedElement(xml)) {
                 FeedItem item = ItemReader(xml, base).read();
                 if (!item.title.isEmpty())
@@ -228,6 +300,25 @@ FeedReadResult ReadWholeFeed(const QByteArray& body, const QUrl& baseUrl)
         result.error = QStringLiteral("The document is empty");
         return result;
     }
+    // A feed in a vocabulary the reader does not know must not pass for an empty one.
+    if (result.items.isEmpty() && itemLike > 0) {
+        result.error = QStringLiteral("None of the feed's %1 items has a title the reader knows")
+                           .arg(itemLike);
+        return result;
+    }
     result.wellFormed = true;
     return result;
+}
+
+} // namespace
+
+FeedReadResult ReadFeed(const QByteArray& body, const QUrl& baseUrl, const QByteArray& contentType)
+{
+    return readDocument(SkimFeed(trimmedBody(body)), baseUrl, contentType);
+}
+
+FeedReadResult ReadWholeFeed(const QByteArray& body, const QUrl& baseUrl,
+                             const QByteArray& contentType)
+{
+    return readDocument(trimmedBody(body), baseUrl, contentType);
 }

@@ -22,8 +22,9 @@ View mid(View text, qsizetype from, qsizetype length = -1)
 
 const View Skimmed[] = {"description", "content:encoded", "summary", "content"};
 
-// The declared encoding, lower-cased; empty when the document declares none.
-QByteArray declaredEncoding(const QByteArray& body)
+} // namespace
+
+QByteArray DeclaredXmlEncoding(const QByteArray& body)
 {
     if (!body.startsWith("<?xml"))
         return {};
@@ -39,12 +40,14 @@ QByteArray declaredEncoding(const QByteArray& body)
     return close < 0 ? QByteArray("?") : decl.mid(quote + 1, close - quote - 1);
 }
 
+namespace {
+
 bool isUtf8Document(const QByteArray& body)
 {
     if (body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE"))
         return false;
     const QByteArray encoding =
-        declaredEncoding(body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body);
+        DeclaredXmlEncoding(body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body);
     return encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8";
 }
 

@@ -8,3 +8,7 @@
 // references, and only characters XML allows, in a UTF-8 document without a DOCTYPE. Such text
 // is most of a feed's bytes and none of a headline's; anything else is left as it is.
 QByteArray SkimFeed(const QByteArray& body);
+
+// The encoding an XML declaration at the start of body names, lower-cased; empty when there is
+// none, "?" when the declaration is cut short.
+QByteArray DeclaredXmlEncoding(const QByteArray& body);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 HeadlineWords::HeadlineWords(const QStringList& watch, const QStringList& hide)
     : watch_(watch), hide_(hide)
@@ -39,8 +40,29 @@ bool HeadlineWords::Watched(const QString& headline) const
     return watch_.Matches(headline);
 }
 
-QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived)
+QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived,
+                        const QString& link)
 {
-    return QCoreApplication::translate("HeadlineToolTip", "%1\n%2, arrived %3")
-        .arg(headline, source, arrived);
+    QString tip = QCoreApplication::translate("HeadlineToolTip", "%1\n%2, arrived %3")
+                      .arg(headline, source, arrived);
+    // "http://bank.example.com@127.0.0.1/" leads to 127.0.0.1: the part before "@" is a user name.
+    const QUrl url(link.trimmed(), QUrl::TolerantMode);
+    if (!url.userInfo().isEmpty())
+        tip += u'\n' + QCoreApplication::translate("HeadlineToolTip",
+                                                   "The link leads to %1 and is not opened: its "
+                                                   "address puts a user name before the host")
+                           .arg(url.host());
+    return tip;
+}
+
+QString WatchedNotice(const QString& source, int more)
+{
+    if (more <= 0)
+        return source;
+    if (more == 1)
+        return QCoreApplication::translate("HeadlineToolTip", "%1, and one more watched headline")
+            .arg(source);
+    return QCoreApplication::translate("HeadlineToolTip", "%1, and %2 more watched headlines")
+        .arg(source)
+        .arg(more);
 }

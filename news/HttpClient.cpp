@@ -36,8 +36,8 @@ struct HttpClient::Transfer
     std::unique_ptr<BodyInflater> inflater; // from the final response's first body byte
     QByteArray header;                      // the latest response's header block
     QUrl hop;                               // the address that gave the latest response
-    QUrl permanent;
-    bool onlyPermanent = true; // every redirect so far was permanent
+    QUrl permanent;                         // empty until a permanent redirect
+    bool onlyPermanent = true;              // every redirect so far was permanent
     QByteArray location;
     int code = 0;
     bool stalled = false;
@@ -313,7 +313,6 @@ HttpResult HttpClient::Get(const QByteArray& url, const QList<QByteArray>& heade
     Transfer transfer;
     transfer.requested = target;
     transfer.hop = target;
-    transfer.permanent = target;
     CURL* easy = curl_easy_init();
     transfer.easy = easy;
     const QByteArray address = target.toEncoded();

@@ -25,8 +25,7 @@ struct HttpResult
     QByteArray ContentType;
     QUrl FinalUrl; // the address that answered, after redirects
     // Where the publisher says the resource now lives: the address reached by the permanent
-    // redirects (301, 308) that the transfer began with; the requested address when there were
-    // none.
+    // redirects (301, 308) that the transfer began with; empty when it began with none.
     QUrl PermanentUrl;
     QString ErrorText;
 

@@ -42,7 +42,7 @@ bool isAscii(const QString& text)
 
 QByteArray PageLink(const QByteArray& raw, const QByteArray& charset, const QUrl& base)
 {
-    const QString link = DecodeCharacterReferences(DecodeText(attributeValue(raw), charset));
+    const QString link = DecodeAttributeReferences(DecodeText(attributeValue(raw), charset));
     if (link.isEmpty())
         return {};
     const QUrl url(link, QUrl::TolerantMode);

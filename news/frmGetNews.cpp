@@ -3,24 +3,58 @@
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "core/TextDecoding.h"
+#include "news/FeedDiscovery.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
+#include "news/PoliteFetch.h"
 #include "news/Scraper.h"
+#include "platform/FreedMemory.h"
 #include "platform/NestedLoop.h"
 
 #include <QCoreApplication>
+
+#include <QDateTime>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTime>
+#include <QTimer>
+#include <algorithm>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcNews, "zarvane.news", QtWarningMsg)
 
 namespace {
 
+constexpr qsizetype BigBody = 1024 * 1024;
+
 bool isSuccess(const QByteArray& status)
 {
     return status.size() == 3 && status.startsWith('2');
+}
+
+// What the publishers said is a help, not a duty: a store that cannot be read or written must
+// not stop the news.
+FetchState loadFetchState(const QByteArray& id)
+{
+    try {
+        return LoadFetchState(id);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be read";
+        return {};
+    }
+}
+
+void keepFetchState(const QByteArray& id, const FetchState& state)
+{
+    try {
+        SaveFetchState(id, state);
+    } catch (...) {
+        qCWarning(lcNews) << "what the publisher of" << id << "said could not be stored";
+    }
 }
 
 } // namespace
@@ -120,24 +154,76 @@ void frmGetNews::ProcessWeb()
         return release();
     }
 
-    const QByteArray address = pageAddress();
+    QByteArray address = pageAddress();
     const bool feed = IsFeedSource(settings_.Selected());
+    const QByteArray sourceId = settings_.Selected().Id;
+    FetchState fetch = loadFetchState(sourceId);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (!PoliteFetch::MayAsk(fetch, address, now)) {
+        // A source that is gone says so at every tick; a pause leaves the last word standing.
+        if (PoliteFetch::IsGone(fetch, address))
+            emit NewsTransferEnded(goneText());
+        return release();
+    }
     applyProxy(news_);
+    // A big body leaves much freed memory behind: it goes back once the cycle's buffers are gone,
+    // the transfer's own among them, which go when the event loop next runs.
+    qsizetype received = 0;
+    const auto trim = qScopeGuard([&received] {
+        if (received > BigBody)
+            QTimer::singleShot(0, &ReturnFreedMemory);
+    });
     QPointer<frmGetNews> self(this);
-    const HttpResult page = news_.Get(address);
+    // Validators only stand for news this form has shown: after a start, or once the user has
+    // made the form forget its last news, an unchanged page must still come whole.
+    const bool shown = !LastNews.isEmpty() && shownFrom_ == address;
+    const HttpResult page = news_.Get(
+        address, shown ? PoliteFetch::ConditionalHeaders(fetch, address) : QList<QByteArray>());
+    received = page.Body.size();
     if (!self)
         return;
+    const qint64 interval = qint64(settings_.MonitorMinutes) * 60;
+    const PoliteFetch::Verdict verdict =
+        page.Ok ? PoliteFetch::Record(fetch, address, page, now, interval)
+                : PoliteFetch::Verdict::Failed;
+    if (page.Ok && !unloaded_) {
+        if (verdict == PoliteFetch::Verdict::Fresh || verdict == PoliteFetch::Verdict::Unchanged)
+            followPermanentRedirect(page, address, fetch);
+        keepFetchState(sourceId, fetch);
+    }
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
-    if (!page.Ok || unloaded_ || (feed && !isSuccess(page.Status))) {
-        qCDebug(lcNews) << "news transfer failed:" << page.ErrorText << page.Status;
-        TransferError = true;
-        TransferAborted = true;
-        PageText.clear();
+    const bool unchanged = verdict == PoliteFetch::Verdict::Unchanged;
+    const bool refused =
+        verdict == PoliteFetch::Verdict::Throttled || verdict == PoliteFetch::Verdict::Gone;
+    if (!page.Ok || unloaded_ || unchanged || refused || (feed && !isSuccess(page.Status))) {
+        qCDebug(lcNews) << "news transfer ended without a page:" << page.ErrorText << page.Status;
+        TransferError = !unchanged;
+        TransferAborted = !unchanged;
+        if (!unchanged)
+            PageText.clear();
         release();
         if (!unloaded_)
-            emit NewsTransferEnded(page.ErrorText);
+            emit NewsTransferEnded(unchanged ? QString() : failureText(page, verdict, fetch));
         return;
     }
+    // A body that is no feed is a failed cycle, as an outage is: the address may serve a feed
+    // again.
+    FeedReadResult read;
+    if (feed) {
+        read = ReadFeed(page.Body, page.FinalUrl, page.ContentType);
+        if (!read.wellFormed) {
+            qCDebug(lcNews) << "not a feed:" << read.error;
+            PageText.clear();
+            release();
+            emit NewsTransferEnded(tr("The source does not hold a feed"));
+            return;
+        }
+    }
+    if (feed)
+        PoliteFetch::HoldFor(fetch, now, PoliteFetch::FeedTtl(page.Body), interval);
+    if (fetch.NotBefore)
+        keepFetchState(sourceId, fetch);
+    shownFrom_ = address;
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -146,8 +232,13 @@ void frmGetNews::ProcessWeb()
     NestedLoop::ProcessEvents();
     if (!self)
         return;
-    if (feed)
-        return deliverFeed(page);
+    if (feed) {
+        deliverFeed(read);
+        // Nothing reads a feed's body after its cycle, and it may be many megabytes.
+        if (self)
+            PageText.clear();
+        return;
+    }
 
     const NewsSource& source = settings_.Selected();
     const QByteArray& markers =
@@ -172,23 +263,98 @@ void frmGetNews::ProcessWeb()
     }
 }
 
+QString frmGetNews::goneText() const
+{
+    return tr("%1 is gone (410): it is not asked again until you save the settings")
+        .arg(DecodeText(settings_.Selected().Name));
+}
+
+QString frmGetNews::failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                                const FetchState& fetch) const
+{
+    const QString host = page.FinalUrl.host();
+    switch (verdict) {
+    case PoliteFetch::Verdict::Gone:
+        return goneText();
+    case PoliteFetch::Verdict::Throttled:
+        return tr("%1 asks to wait (status %2): next try at %3")
+            .arg(host, QString::fromLatin1(page.Status),
+                 QLocale().toString(QDateTime::fromSecsSinceEpoch(fetch.NotBefore).time(),
+                                    QLocale::ShortFormat));
+    case PoliteFetch::Verdict::Failed:
+        if (page.Ok)
+            return tr("%1 answered with status %2").arg(host, QString::fromLatin1(page.Status));
+        return page.ErrorText;
+    case PoliteFetch::Verdict::Fresh:
+    case PoliteFetch::Verdict::Unchanged:
+        break;
+    }
+    return {};
+}
+
+// An own feed that moved for good is asked at its new address from now on; the maker's and
+// the built-in sources belong to the source table, which only an update changes.
+void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& address,
+                                         FetchState& fetch)
+{
+    const QByteArray moved = page.PermanentUrl.toEncoded();
+    const QByteArray id = settings_.Selected().Id;
+    const bool own = std::any_of(settings_.OwnFeeds.cbegin(), settings_.OwnFeeds.cend(),
+                                 [&id](const NewsSource& feed) { return feed.Id == id; });
+    if (!settings_.MonitorAll || !own || moved.isEmpty() || moved == address ||
+        (page.PermanentUrl.scheme() != u"http" && page.PermanentUrl.scheme() != u"https"))
+        return;
+    for (NewsSource& own : settings_.OwnFeeds) {
+        if (own.Id == id)
+            own.PageUrl = moved;
+    }
+    for (int slot = 1; slot <= settings_.LastSlot(); ++slot) {
+        if (NewsSource* source = settings_.At(slot); source && source->Id == id)
+            source->PageUrl = moved;
+    }
+    try {
+        SaveOwnFeeds(settings_);
+    } catch (...) {
+        qCWarning(lcNews) << "the new address of own feed" << id
+                          << "could not be stored; it is kept until the settings are saved";
+    }
+    qCWarning(lcNews) << "own feed" << id << "moved for good from" << address << "to" << moved
+                      << "; its address is now the new one";
+    fetch.Address = moved;
+    address = moved;
+}
+
+void frmGetNews::ResumeGoneSource()
+{
+    const QByteArray id = settings_.Selected().Id;
+    FetchState fetch = loadFetchState(id);
+    if (!fetch.Gone)
+        return;
+    fetch.Gone = false;
+    keepFetchState(id, fetch);
+}
+
 void frmGetNews::layoutChanged()
 {
     message(tr("Web layout has changed for this news Source"));
     emit LayoutChanged();
 }
 
-void frmGetNews::deliverFeed(const HttpResult& page)
+void frmGetNews::deliverFeed(const FeedReadResult& feed)
 {
-    const FeedReadResult feed = ReadFeed(page.Body, page.FinalUrl);
-    if (!feed.wellFormed) {
-        qCDebug(lcNews) << "not a feed:" << feed.error;
-        return layoutChanged();
-    }
     const FeedNews news =
-        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : QSet<QString>());
-    for (const FeedItem& item : news.Deliveries)
-        show(item.title, item.link);
+        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : FeedIdSet());
+    // The strip's ring keeps its newest NewsCacheSize items: older ones of a big cycle would only
+    // pass through it.
+    const HeadlineWords words = WordsOf(settings_);
+    qsizetype first = settings_.NewsCacheSize > 0 ? news.Deliveries.size() : 0;
+    for (qsizetype room = settings_.NewsCacheSize; first > 0 && room > 0; --first) {
+        if (!words.Hidden(news.Deliveries[first - 1].title))
+            --room;
+    }
+    for (qsizetype i = first; i < news.Deliveries.size(); ++i)
+        show(news.Deliveries[i].title, news.Deliveries[i].link);
+    notifyWatched();
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
         seenIds_ = news.SeenIds;
@@ -200,6 +366,15 @@ void frmGetNews::deliver(const QList<Delivery>& deliveries)
 {
     for (const Delivery& delivery : deliveries)
         show(delivery.Headline.toUpper(), QString::fromUtf8(delivery.Link));
+    notifyWatched();
+}
+
+// A first read with many watched headlines raises one notification, not one each.
+void frmGetNews::notifyWatched()
+{
+    const WatchedInCycle watched = std::exchange(watched_, {});
+    if (watched.Count > 0)
+        emit WatchedHeadline(watched.Headline, watched.Source, watched.Link, watched.Count - 1);
 }
 
 const HeadlineWords& frmGetNews::words()
@@ -227,8 +402,11 @@ void frmGetNews::show(const QString& caption, const QString& link)
                               settings_.MakeVisible};
     QPointer<frmGetNews> self(this);
     emit HeadlineFound(found);
-    if (self && found.Watched && settings_.Preferences.NotifyWatched)
-        emit WatchedHeadline(found.Caption, found.Source, found.Link);
+    if (self && found.Watched && settings_.Preferences.NotifyWatched) {
+        if (watched_.Count == 0)
+            watched_ = {found.Caption, found.Source, found.Link, 0};
+        ++watched_.Count;
+    }
 }
 
 ByteTransferResult frmGetNews::ByteTransfer(const QByteArray& url)
@@ -332,7 +510,7 @@ bool frmGetNews::CheckSymbols(const NewsSource& selected, const QByteArray& Symb
     return !PageText.toUpper().contains(invalid.toUpper());
 }
 
-QString frmGetNews::CheckFeed(const QByteArray& address)
+QString frmGetNews::CheckFeed(const QByteArray& address, QList<FeedLink>* offered)
 {
     if (unloaded_)
         return tr("The program is closing");
@@ -349,7 +527,12 @@ QString frmGetNews::CheckFeed(const QByteArray& address)
     if (!isSuccess(response.Status))
         return tr("The feed address answered with status %1")
             .arg(QString::fromLatin1(response.Status));
-    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl);
+    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
+    if (!feed.wellFormed && offered) {
+        *offered = FeedLinksOfPage(response.Body, response.FinalUrl, response.ContentType);
+        if (!offered->isEmpty())
+            return tr("This address is a web page that names feeds");
+    }
     if (!feed.wellFormed)
         return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
     return {};

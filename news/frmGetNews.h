@@ -1,7 +1,9 @@
 #pragma once
 
+#include "news/FeedNews.h"
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
+#include "news/PoliteFetch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,6 +16,8 @@
 struct NewsSource;
 struct Settings;
 struct Delivery;
+struct FeedReadResult;
+struct FeedLink;
 
 // The watch and hide words the settings ask for: the preferences' lists, and the monitored
 // symbols as watch words while the preferences include them.
@@ -66,7 +70,10 @@ class frmGetNews : public QObject
     const QByteArray& pageText() const { return PageText; }
 
     // One news cycle: fetch the selected source's listing page or feed and deliver its new
-    // headlines. A feed answering with a status other than 2xx is a failed transfer.
+    // headlines. A feed answering with a status other than 2xx is a failed transfer. The request
+    // is conditional on what the source answered before; a 304 is a cycle without news. A source
+    // that asked for a pause (Retry-After, max-age, <ttl>, back-off) is not asked before its end,
+    // one that answered 410 not until ResumeGoneSource.
     void ProcessWeb();
 
     // Whether the selected source's symbol page knows Symbol. False when offline; for a feed
@@ -76,14 +83,18 @@ class frmGetNews : public QObject
     bool CheckSymbols(const NewsSource& source, const QByteArray& Symbol);
 
     // Why address is no feed the program can read (no download, a status other than 2xx, no RSS
-    // or Atom), or an empty text when it is one. Downloads on InetUpdate with the proxy from the
-    // settings; the busy flag is not touched, so a news cycle may run meanwhile.
-    QString CheckFeed(const QByteArray& address);
+    // or Atom), or an empty text when it is one. When it is a web page naming feeds in its head,
+    // offered (when given) gets them. Downloads on InetUpdate with the proxy from the settings;
+    // the busy flag is not touched, so a news cycle may run meanwhile.
+    QString CheckFeed(const QByteArray& address, QList<FeedLink>* offered = nullptr);
 
     // Fetches url on InetUpdate with the proxy from the settings, cancelling any transfer still
     // running there; the update step runs its cycle through it. A failure sets TransferError and
     // TransferAborted. Waits processing events.
     ByteTransferResult ByteTransfer(const QByteArray& url);
+
+    // The user has acted: a selected source that answered 410 Gone is asked again.
+    void ResumeGoneSource();
 
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
     void Unload();
@@ -126,8 +137,10 @@ class frmGetNews : public QObject
     // A news cycle found a headline, one signal each, in the order they are to reach the strip.
     // Connect it directly: the strip must hold the item before the next one comes.
     void HeadlineFound(const FoundHeadline& headline);
-    // A watched headline was found (after its HeadlineFound) and the user asked to be told.
-    void WatchedHeadline(const QString& headline, const QString& source, const QString& link);
+    // Watched headlines were found in a cycle and the user asked to be told of them: once a
+    // cycle, after its last HeadlineFound, with the first of them and how many more came.
+    void WatchedHeadline(const QString& headline, const QString& source, const QString& link,
+                         int more);
     // A news page transfer ended: failure is empty when the page came, else what failed in one
     // short line ("news.example.com: connection refused").
     void NewsTransferEnded(const QString& failure);
@@ -136,8 +149,13 @@ class frmGetNews : public QObject
     QByteArray pageAddress() const;
     void applyProxy(HttpClient& client);
     void deliver(const QList<Delivery>& deliveries);
-    void deliverFeed(const HttpResult& page);
+    void deliverFeed(const FeedReadResult& feed);
+    void followPermanentRedirect(const HttpResult& page, QByteArray& address, FetchState& fetch);
+    QString goneText() const;
+    QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
+                        const FetchState& fetch) const;
     void show(const QString& caption, const QString& link);
+    void notifyWatched();
     const HeadlineWords& words();
     void layoutChanged();
     void message(const QString& text);
@@ -151,8 +169,16 @@ class frmGetNews : public QObject
     HttpClient update_;
     bool unloaded_ = false;
     // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
-    QSet<QString> seenIds_;
+    FeedIdSet seenIds_;
     QByteArray seenFor_;
+    // The address whose page gave LastNews.
+    QByteArray shownFrom_;
+    // The first watched headline of the cycle being delivered, and how many there were.
+    struct WatchedInCycle
+    {
+        QString Headline, Source, Link;
+        int Count = 0;
+    } watched_;
     // Built again only when the lists it comes from change: a long list takes a while to build.
     HeadlineWords words_;
     QByteArray wordsFrom_;

@@ -13,6 +13,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The client a request through the trusted proxy counts against, held by the worker that
+// serves it until the answer is written.
+thread_local std::string forwardedClient;
+
+// The proxy appends the address it took the connection from: the last entry is the one it
+// wrote, whatever the client sent before it.
+std::string LastForwarded(const std::string& header)
+{
+    const size_t comma = header.rfind(',');
+    std::string last = comma == std::string::npos ? header : header.substr(comma + 1);
+    const size_t first = last.find_first_not_of(" \t");
+    const size_t end = last.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : last.substr(first, end - first + 1);
+}
+
 void AddressOf(const sockaddr_storage& address, std::string& ip, int& port)
 {
     char text[INET6_ADDRSTRLEN] = {};
@@ -86,6 +101,26 @@ class RequestStream : public httplib::Stream
 GuardedHttpServer::GuardedHttpServer()
 {
     new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return Route(request, response);
+    });
+}
+
+httplib::Server::HandlerResponse GuardedHttpServer::Route(const httplib::Request& request,
+                                                          httplib::Response& response)
+{
+    if (!proxy_.empty() && request.remote_addr == proxy_) {
+        const std::string client = LastForwarded(request.get_header_value("X-Forwarded-For"));
+        if (!client.empty()) {
+            if (!Admit(client)) {
+                response.status = 503;
+                response.set_content("Too many requests at once from one address\n", "text/plain");
+                return HandlerResponse::Handled;
+            }
+            forwardedClient = client;
+        }
+    }
+    return onRequest_ ? onRequest_(request, response) : HandlerResponse::Unhandled;
 }
 
 void GuardedHttpServer::WidenListenQueue()
@@ -117,10 +152,16 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
     int port = 0;
     stream.get_remote_ip_and_port(client, port);
     bool served = false;
-    if (Admit(client)) {
+    const bool proxy = !proxy_.empty() && client == proxy_;
+    if (proxy || Admit(client)) {
         bool closed = false;
         served = process_request(stream, true, closed, nullptr);
-        Leave(client);
+        if (!proxy)
+            Leave(client);
+        if (!forwardedClient.empty()) {
+            Leave(forwardedClient);
+            forwardedClient.clear();
+        }
     }
     ::shutdown(sock, SHUT_RDWR);
     httplib::detail::close_socket(sock);

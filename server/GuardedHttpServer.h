@@ -11,6 +11,10 @@
 // request per connection, a connection silent for kIdleSeconds is closed, and a request that is
 // not read whole within kRequestSeconds (however slowly its bytes come) loses its connection.
 // Workers are many more than one client may hold.
+// Behind a proxy that one trusts, the proxy's own connections are not capped (it carries many
+// clients); each request through it counts against the client that its X-Forwarded-For names,
+// at most kConnectionsPerClient at once (503 beyond). X-Forwarded-For from anyone else is not
+// read.
 class GuardedHttpServer : public httplib::Server
 {
   public:
@@ -25,11 +29,20 @@ class GuardedHttpServer : public httplib::Server
     // dropped one waits a second or more for the kernel to try again.
     void WidenListenQueue();
 
+    // The proxy's address as the connections from it show it ("127.0.0.1", "::1").
+    void TrustProxy(const std::string& address) { proxy_ = address; }
+    // Runs before each request is routed, after the limits; may answer it (Handled).
+    void OnRequest(HandlerWithResponse handler) { onRequest_ = std::move(handler); }
+
   private:
     bool process_and_close_socket(socket_t sock) override;
     bool Admit(const std::string& client);
     void Leave(const std::string& client);
 
+    HandlerResponse Route(const httplib::Request& request, httplib::Response& response);
+
+    std::string proxy_;
+    HandlerWithResponse onRequest_;
     std::mutex mutex_;
     std::map<std::string, int> open_;
 };

@@ -1,153 +1,164 @@
 #include "server/RequestLog.h"
 
-#include <sqlite3.h>
-
+#include <cstdio>
 #include <stdexcept>
-#include <string>
 
-namespace {
-
-// One prepared statement for the length of a call.
-class Statement
+RequestLog::RequestLog(const QString& where, IfUnreachable unreachable)
+    : connect_(MakeSqlConnector(where))
 {
-  public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("request log: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void Bind(int index, const QByteArray& text)
-    {
-        sqlite3_bind_blob(stmt_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    bool Step()
-    {
-        const int rc = sqlite3_step(stmt_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("request log: ") +
-                                     sqlite3_errmsg(sqlite3_db_handle(stmt_)));
-        return rc == SQLITE_ROW;
-    }
-    QByteArray Text(int column) const
-    {
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
-                          sqlite3_column_bytes(stmt_, column));
-    }
-    qint64 Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : sqlite3_errmsg(db);
-        sqlite3_free(error);
-        throw std::runtime_error("request log: " + text);
-    }
-}
-
-QList<QPair<QByteArray, qint64>> Counts(sqlite3* db, const char* sql)
-{
-    QList<QPair<QByteArray, qint64>> counts;
-    Statement stmt(db, sql);
-    while (stmt.Step())
-        counts.append({stmt.Text(0), stmt.Integer(1)});
-    return counts;
-}
-
-// The latest request of each installation; an installation is its pair of numbers.
-const char* const kLatest = "(SELECT version, a FROM requests r WHERE id = (SELECT MAX(id) FROM "
-                            "requests WHERE k = r.k AND s = r.s))";
-
-} // namespace
-
-RequestLog::RequestLog(const QString& path)
-{
-    const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw std::runtime_error("request log " + file.toStdString() + ": " + error);
-    }
-    sqlite3_busy_timeout(db_, 5000);
     try {
-        Exec(db_,
-             "CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, time BLOB NOT NULL, "
-             "version BLOB NOT NULL, v BLOB NOT NULL, a BLOB NOT NULL, k BLOB NOT NULL, s BLOB NOT "
-             "NULL)");
-        Exec(db_, "CREATE INDEX IF NOT EXISTS requests_installation ON requests (k, s)");
-        Exec(db_, "CREATE TABLE IF NOT EXISTS deliveries (k BLOB NOT NULL, s BLOB NOT NULL, "
-                  "message BLOB NOT NULL, PRIMARY KEY (k, s, message))");
-    } catch (...) {
-        sqlite3_close(db_);
-        throw;
+        writerDb_ = connect_();
+        RequestTables::Prepare(*writerDb_);
+        prepared_ = true;
+    } catch (const std::exception& e) {
+        if (unreachable == IfUnreachable::Fail || !IsPostgresAddress(where))
+            throw;
+        writerDb_.reset();
+        std::lock_guard lock(mutex_);
+        NoteFailure(e.what());
     }
+    writer_ = std::thread([this] { Write(); });
 }
 
 RequestLog::~RequestLog()
 {
-    sqlite3_close(db_);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
 }
 
 void RequestLog::Record(const UpdateRequest& request)
 {
-    Statement stmt(db_,
-                   "INSERT INTO requests (time, version, v, a, k, s) VALUES (?, ?, ?, ?, ?, ?)");
-    stmt.Bind(1, request.Time);
-    stmt.Bind(2, request.Version);
-    stmt.Bind(3, request.V);
-    stmt.Bind(4, request.A);
-    stmt.Bind(5, request.K);
-    stmt.Bind(6, request.S);
-    stmt.Step();
+    {
+        std::lock_guard lock(mutex_);
+        if (waiting_.size() >= size_t(kMaxWaiting)) {
+            ++dropped_;
+            return;
+        }
+        waiting_.push_back(request);
+    }
+    wake_.notify_one();
+}
+
+void RequestLog::Write()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty())
+            return;
+        const auto end = waiting_.begin() + std::min<qsizetype>(kBatch, qsizetype(waiting_.size()));
+        const QList<UpdateRequest> batch(waiting_.begin(), end);
+        writing_ = true;
+        lock.unlock();
+        std::string error;
+        try {
+            if (!writerDb_)
+                writerDb_ = connect_();
+            if (!prepared_) // only this thread sets it
+                RequestTables::Prepare(*writerDb_);
+            RequestTables::Append(*writerDb_, batch);
+        } catch (const std::exception& e) {
+            error = e.what();
+            writerDb_.reset();
+        }
+        lock.lock();
+        writing_ = false;
+        if (error.empty()) {
+            prepared_ = true;
+            waiting_.erase(waiting_.begin(), waiting_.begin() + batch.size());
+            if (down_) {
+                down_ = false;
+                std::fprintf(stderr, "zarvane-server: request log: written again\n");
+            }
+            written_.notify_all();
+            continue;
+        }
+        NoteFailure(error.c_str());
+        if (stopping_) {
+            std::fprintf(stderr, "zarvane-server: request log: %zu requests not written\n",
+                         waiting_.size());
+            waiting_.clear();
+            written_.notify_all();
+            return;
+        }
+        wake_.wait_for(lock, kRetry, [this] { return stopping_; });
+    }
+}
+
+// Called with mutex_ held.
+void RequestLog::NoteFailure(const char* error)
+{
+    down_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFailureLog_ && now - *lastFailureLog_ < kFailureLogInterval)
+        return;
+    lastFailureLog_ = now;
+    std::fprintf(stderr, "zarvane-server: %s; %zu requests wait in memory", error, waiting_.size());
+    if (dropped_ > 0)
+        std::fprintf(stderr, ", %lld more not kept (at most %d wait)",
+                     static_cast<long long>(dropped_), kMaxWaiting);
+    std::fprintf(stderr, "\n");
 }
 
 bool RequestLog::FirstDelivery(const UpdateRequest& request, const QByteArray& message)
 {
     if (request.K.isEmpty() && request.S.isEmpty())
         return true;
-    Statement stmt(db_, "INSERT OR IGNORE INTO deliveries (k, s, message) VALUES (?, ?, ?)");
-    stmt.Bind(1, request.K);
-    stmt.Bind(2, request.S);
-    stmt.Bind(3, message);
-    stmt.Step();
-    return sqlite3_changes(db_) == 1;
-}
-
-RequestLog::Summary RequestLog::Summarize() const
-{
-    Summary summary;
+    std::shared_ptr<SqlConnection> db;
     {
-        Statement stmt(db_, "SELECT COUNT(*), (SELECT COUNT(*) FROM (SELECT DISTINCT k, s FROM "
-                            "requests)) FROM requests");
-        stmt.Step();
-        summary.Requests = stmt.Integer(0);
-        summary.Installations = stmt.Integer(1);
+        std::unique_lock lock(mutex_);
+        if (down_ || !prepared_)
+            return false;
+        if (!pooled_.wait_for(lock, std::chrono::seconds(2), [this] {
+                return !idle_.empty() || deliveryConnections_ < kDeliveryConnections;
+            }))
+            return false;
+        if (idle_.empty()) {
+            ++deliveryConnections_;
+        } else {
+            db = idle_.back();
+            idle_.pop_back();
+        }
     }
-    const std::string latest = kLatest;
-    summary.Versions = Counts(
-        db_,
-        ("SELECT version, COUNT(*) FROM " + latest + " GROUP BY version ORDER BY version").c_str());
-    summary.DistributionCodes =
-        Counts(db_, ("SELECT a, COUNT(*) FROM " + latest + " GROUP BY a ORDER BY a").c_str());
-    return summary;
+    try {
+        if (!db)
+            db = connect_();
+        const bool first = RequestTables::NoteDelivery(*db, request, message);
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(db);
+        }
+        pooled_.notify_one();
+        return first;
+    } catch (const std::exception& e) {
+        {
+            std::lock_guard lock(mutex_);
+            --deliveryConnections_;
+            NoteFailure(e.what());
+        }
+        pooled_.notify_one();
+        return false;
+    }
 }
 
-QList<UpdateRequest> RequestLog::Requests() const
+bool RequestLog::Flush(std::chrono::milliseconds timeout)
 {
-    QList<UpdateRequest> requests;
-    Statement stmt(db_, "SELECT version, v, a, k, s, time FROM requests ORDER BY id");
-    while (stmt.Step())
-        requests.append(
-            {stmt.Text(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Text(4), stmt.Text(5)});
-    return requests;
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, timeout, [this] { return waiting_.empty() && !writing_; });
+}
+
+RequestLog::Summary RequestLog::Summarize()
+{
+    Flush();
+    return RequestTables::Summarize(*connect_());
+}
+
+QList<UpdateRequest> RequestLog::Requests()
+{
+    Flush();
+    return RequestTables::Requests(*connect_());
 }

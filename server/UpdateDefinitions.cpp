@@ -50,6 +50,15 @@ void ReadConf(const QString& path, const QByteArray& serverUrl, UpdateDefinition
         }
         const QByteArray name = line.left(eq).trimmed().toLower();
         const QByteArray value = WithServer(line.mid(eq + 1).trimmed(), serverUrl);
+        if (name == "maxage") {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (ok && seconds >= 0)
+                defs->MaxAgeSeconds = seconds;
+            else
+                problems->append(where + QStringLiteral(": maxage takes a number of seconds"));
+            continue;
+        }
         QByteArray* target = name == "updateurl"       ? &defs->UpdateUrl
                              : name == "newversionurl" ? &defs->NewVersionUrl
                              : name == "contactemail"  ? &defs->ContactEmail

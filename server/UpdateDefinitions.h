@@ -8,7 +8,8 @@
 // What the update file tells every installation, read from a folder of source definitions:
 //   *.source       one news source record in its text form each, in file-name order
 //   message.txt    an optional message, handed to each installation once
-//   server.conf    optional "name = value" lines: updateurl, newversionurl, contactemail
+//   server.conf    optional "name = value" lines: updateurl, newversionurl, contactemail, and
+//                  maxage (seconds a cache may keep the update file without asking; 0)
 // "${SERVER}" anywhere in these files stands for the server's own address.
 class UpdateDefinitions
 {
@@ -23,6 +24,7 @@ class UpdateDefinitions
     QByteArray UpdateUrl;
     QByteArray NewVersionUrl;
     QByteArray ContactEmail;
+    int MaxAgeSeconds = 0;
 
     // The update file: sections ended by "[end]", lines ended by CR LF, and a final line break
     // so that a client which drops the last byte of a response still sees the last "[end]".

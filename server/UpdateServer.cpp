@@ -1,5 +1,6 @@
 #include "server/UpdateServer.h"
 
+#include "server/CacheableReply.h"
 #include "server/GuardedHttpServer.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ const char* const kAtom = "application/atom+xml; charset=utf-8";
 } // namespace
 
 UpdateServer::UpdateServer(UpdateServerOptions options)
-    : options_(std::move(options)), log_(options_.Database),
+    : options_(std::move(options)), log_(options_.Database, RequestLog::IfUnreachable::Wait),
       http_(std::make_unique<GuardedHttpServer>())
 {
     // Without the library's SO_REUSEPORT, a second server on a port in use fails instead of
@@ -36,6 +37,8 @@ UpdateServer::UpdateServer(UpdateServerOptions options)
         const int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    if (!options_.TrustProxy.isEmpty())
+        http_->TrustProxy(options_.TrustProxy.toStdString());
 }
 
 UpdateServer::~UpdateServer() = default;
@@ -104,17 +107,13 @@ void UpdateServer::AddRoutes()
             Param(request, "s"),
             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1()};
         UpdateDefinitions defs = CurrentDefinitions();
-        try {
-            std::lock_guard lock(logMutex_);
-            log_.Record(fields);
-            // The message window is for news to the user, not a greeting at every start.
-            if (!defs.Message.isEmpty() && !log_.FirstDelivery(fields, defs.Message))
-                defs.Message.clear();
-        } catch (const std::exception& e) {
-            // A log that cannot take the request must not cost the installation its update.
-            std::fprintf(stderr, "zarvane-server: %s\n", e.what());
-        }
-        Reply(response, 200, defs.UpdateFile(), "text/plain");
+        log_.Record(fields);
+        // The message window is for news to the user, not a greeting at every start.
+        if (!defs.Message.isEmpty() && !log_.FirstDelivery(fields, defs.Message))
+            defs.Message.clear();
+        ReplyCacheable(request, response, defs.UpdateFile(), "text/plain",
+                       defs.Message.isEmpty() ? Audience::Shared : Audience::Personal,
+                       defs.MaxAgeSeconds);
     });
     http_->Get("/newversion.asp", [](const httplib::Request& request, httplib::Response& response) {
         const QByteArray version = HtmlEscaped(Param(request, "version"));
@@ -131,7 +130,7 @@ void UpdateServer::AddRoutes()
         return;
 
     // Noted before the answer goes out, so a test that reads the log next finds its request.
-    http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+    http_->OnRequest([this](const httplib::Request& request, httplib::Response&) {
         if (request.path.rfind("/demo/", 0) == 0 && request.path != "/demo/log") {
             std::lock_guard lock(mutex_);
             // Decoded, so a test reads the symbols as the client joined them.

@@ -37,7 +37,7 @@ QByteArray Tr(const char* text)
 
 int Report(const QString& database)
 {
-    const RequestLog log(database);
+    RequestLog log(database);
     const RequestLog::Summary summary = log.Summarize();
     std::printf("%s: %lld\n%s: %lld\n",
                 Tr(QT_TRANSLATE_NOOP("zarvane-server", "requests")).constData(), summary.Requests,
@@ -89,8 +89,15 @@ int main(int argc, char** argv)
     const QCommandLineOption db(
         QStringLiteral("db"),
         QCoreApplication::translate("zarvane-server",
-                                    "SQLite file of the request log (default: memory only)."),
-        QStringLiteral("FILE"));
+                                    "The request log: an SQLite file, or a PostgreSQL connection "
+                                    "string postgresql://... (default: memory only)."),
+        QStringLiteral("FILE|URL"));
+    const QCommandLineOption trustProxy(
+        QStringLiteral("trust-proxy"),
+        QCoreApplication::translate(
+            "zarvane-server",
+            "The address of the proxy in front; only its X-Forwarded-For is read."),
+        QStringLiteral("ADDRESS"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QCoreApplication::translate("zarvane-server", "Also serve the demo newswire."));
@@ -103,7 +110,7 @@ int main(int argc, char** argv)
         QStringLiteral("report"),
         QCoreApplication::translate("zarvane-server",
                                     "Summarize the request log of --db and exit."));
-    parser.addOptions({host, port, definitions, db, demo, interval, report});
+    parser.addOptions({host, port, definitions, db, trustProxy, demo, interval, report});
     parser.process(app);
 
     auto fail = [](const QString& text) {
@@ -117,7 +124,7 @@ int main(int argc, char** argv)
         if (parser.isSet(report)) {
             if (!parser.isSet(db))
                 return fail(
-                    QCoreApplication::translate("zarvane-server", "--report needs --db FILE"));
+                    QCoreApplication::translate("zarvane-server", "--report needs --db FILE|URL"));
             return Report(parser.value(db));
         }
 
@@ -146,6 +153,7 @@ int main(int argc, char** argv)
                 QCoreApplication::translate("zarvane-server", "give --definitions DIR, or --demo"));
         if (parser.isSet(db))
             options.Database = parser.value(db);
+        options.TrustProxy = parser.value(trustProxy);
 
         UpdateServer server(options);
         QString error;

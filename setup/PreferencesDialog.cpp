@@ -1,11 +1,14 @@
 #include "setup/PreferencesDialog.h"
 
+#include "platform/ControlText.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -19,6 +22,15 @@ void Describe(QWidget* control, const QString& name, const QString& description)
     control->setAccessibleName(name);
     control->setAccessibleDescription(description);
     control->setToolTip(description);
+}
+
+// A small square of the colour, for the colour buttons.
+QIcon Swatch(const QColor& color)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    QPainter(&swatch).drawRect(0, 0, 15, 15);
+    return QIcon(swatch);
 }
 
 } // namespace
@@ -35,6 +47,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     sldSpeed->setPageStep(1);
     sldSpeed->setTickPosition(QSlider::TicksBelow);
     lblSpeed->setBuddy(sldSpeed);
+    lblSpeedValue = new QLabel(this);
+    lblSpeedValue->setObjectName(QStringLiteral("lblSpeedValue"));
     cmdFont = new QPushButton(this);
     cmdTextColor = new QPushButton(tr("&Text colour..."), this);
     cmdNewColor = new QPushButton(tr("&New headline colour..."), this);
@@ -52,6 +66,9 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     lblHideWords->setBuddy(txtHideWords);
     cmdClose = new QPushButton(tr("&Close"), this);
     cmdClose->setAutoDefault(false);
+    cmdCancel = new QPushButton(tr("Cance&l"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancelPreferences"));
+    cmdCancel->setAutoDefault(false);
 
     Describe(chkPauseOnHover, chkPauseOnHover->text().remove('&'),
              tr("The ticker stops while the mouse pointer is over it"));
@@ -76,11 +93,13 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
              tr("Words, separated by commas; headlines that hold one are not shown"));
     Describe(cmdClose, tr("Close"),
              tr("Back to the settings; their Save keeps these preferences as well"));
+    Describe(cmdCancel, tr("Cancel"), tr("Takes back the changes made since this window opened"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(chkPauseOnHover, 0, 0, 1, 3);
     grid->addWidget(lblSpeed, 1, 0);
-    grid->addWidget(sldSpeed, 1, 1, 1, 2);
+    grid->addWidget(sldSpeed, 1, 1);
+    grid->addWidget(lblSpeedValue, 1, 2);
     grid->addWidget(cmdFont, 2, 0);
     grid->addWidget(cmdTextColor, 2, 1);
     grid->addWidget(cmdNewColor, 2, 2);
@@ -94,14 +113,17 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(chkNotify, 7, 1, 1, 2);
     grid->addWidget(lblHideWords, 8, 0);
     grid->addWidget(txtHideWords, 8, 1, 1, 2);
-    grid->addWidget(cmdClose, 9, 2);
+    grid->addWidget(cmdCancel, 10, 1);
+    grid->addWidget(cmdClose, 10, 2);
 
     for (QCheckBox* box : {chkPauseOnHover, chkFollowDesktop, chkWatchSymbols, chkNotify})
         connect(box, &QCheckBox::toggled, this, &PreferencesDialog::Changed);
     for (QLineEdit* box : {txtWatchWords, txtHideWords})
         connect(box, &QLineEdit::textEdited, this, &PreferencesDialog::Changed);
     connect(sldSpeed, &QSlider::valueChanged, this, &PreferencesDialog::Changed);
+    connect(this, &PreferencesDialog::Changed, this, &PreferencesDialog::ShowPreview);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &PreferencesDialog::Cancel);
     connect(chkFollowDesktop, &QCheckBox::toggled, this, &PreferencesDialog::ShowChoices);
     connect(cmdFont, &QPushButton::clicked, this, &PreferencesDialog::ChooseFont);
     connect(cmdTextColor, &QPushButton::clicked, this,
@@ -122,19 +144,33 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     });
 }
 
-void PreferencesDialog::Fill(const TickerPreferences& p, const QFont& stripFont)
+void PreferencesDialog::SetPreview(std::unique_ptr<StripPreview> preview)
 {
-    const QSignalBlocker blocker(this);
-    shown_ = p;
-    stripFont_ = stripFont;
-    chkPauseOnHover->setChecked(p.PauseOnHover);
-    sldSpeed->setValue(qRound(p.TickerSpeed * kHalves));
-    chkFollowDesktop->setChecked(p.FollowDesktopColors);
-    txtWatchWords->setText(QString::fromUtf8(p.WatchWords));
-    chkWatchSymbols->setChecked(p.WatchSymbols);
-    chkNotify->setChecked(p.NotifyWatched);
-    txtHideWords->setText(QString::fromUtf8(p.HideWords));
-    ShowChoices();
+    preview_ = std::move(preview);
+    strip_ = preview_->Look();
+    QWidget& strip = preview_->Strip();
+    strip.setParent(this);
+    strip.setObjectName(QStringLiteral("picPreview"));
+    Describe(&strip, tr("Preview"), tr("The strip as these preferences show it"));
+    static_cast<QGridLayout*>(layout())->addWidget(&strip, 9, 0, 1, 3);
+    ShowPreview();
+}
+
+void PreferencesDialog::Fill(const TickerPreferences& p)
+{
+    {
+        const QSignalBlocker blocker(this);
+        shown_ = p;
+        chkPauseOnHover->setChecked(p.PauseOnHover);
+        sldSpeed->setValue(qRound(p.TickerSpeed * kHalves));
+        chkFollowDesktop->setChecked(p.FollowDesktopColors);
+        txtWatchWords->setText(QString::fromUtf8(p.WatchWords));
+        chkWatchSymbols->setChecked(p.WatchSymbols);
+        chkNotify->setChecked(p.NotifyWatched);
+        txtHideWords->setText(QString::fromUtf8(p.HideWords));
+    }
+    opened_ = Preferences();
+    ShowPreview();
 }
 
 TickerPreferences PreferencesDialog::Preferences() const
@@ -152,11 +188,8 @@ TickerPreferences PreferencesDialog::Preferences() const
 
 void PreferencesDialog::ChooseFont()
 {
-    QFont font;
-    if (shown_.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(shown_.TickerFont)))
-        font = stripFont_;
     bool ok = false;
-    font = QFontDialog::getFont(&ok, font, this, tr("Font"));
+    const QFont font = QFontDialog::getFont(&ok, ShownFont(), this, tr("Font"));
     if (!ok)
         return;
     shown_.TickerFont = font.toString().toUtf8();
@@ -175,15 +208,75 @@ void PreferencesDialog::ChooseColor(QByteArray TickerPreferences::*field, const 
     emit Changed();
 }
 
-// The font button names the font; the colour buttons wait while the desktop's colours rule.
+QFont PreferencesDialog::ShownFont() const
+{
+    QFont font;
+    if (shown_.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(shown_.TickerFont)))
+        return strip_.Font;
+    return font;
+}
+
+QColor PreferencesDialog::ShownColor(const QByteArray& chosen, const QColor& fallback) const
+{
+    const QColor color = QColor::fromString(QLatin1String(chosen));
+    return color.isValid() ? color : fallback;
+}
+
+double PreferencesDialog::PixelsPerSecond() const
+{
+    return preview_ ? preview_->PixelsPerSecond(double(sldSpeed->value()) / kHalves) : 0;
+}
+
+// The font button names the font, each colour button shows its colour; the colour buttons wait
+// while the desktop's colours rule.
 void PreferencesDialog::ShowChoices()
 {
     QFont font;
-    cmdFont->setText(!shown_.TickerFont.isEmpty() &&
-                             font.fromString(QString::fromUtf8(shown_.TickerFont))
-                         ? tr("&Font: %1, %2").arg(font.family()).arg(font.pointSizeF())
-                         : tr("&Font: the ticker's own"));
+    cmdFont->setText(
+        !shown_.TickerFont.isEmpty() && font.fromString(QString::fromUtf8(shown_.TickerFont))
+            ? tr("&Font: %1, %2").arg(ControlText(font.family())).arg(font.pointSizeF())
+            : tr("&Font: the ticker's own"));
     const bool own = !chkFollowDesktop->isChecked();
     for (QPushButton* button : {cmdTextColor, cmdNewColor, cmdBackColor})
         button->setEnabled(own);
+    cmdTextColor->setIcon(Swatch(ShownColor(shown_.TextColor, strip_.Text)));
+    cmdNewColor->setIcon(Swatch(ShownColor(shown_.NewColor, strip_.New)));
+    cmdBackColor->setIcon(Swatch(ShownColor(shown_.BackgroundColor, strip_.Back)));
+    cmdWatchColor->setIcon(Swatch(ShownColor(shown_.WatchColor, strip_.Watch)));
+}
+
+// The preview strip takes every choice at once, as the strip will after Save.
+void PreferencesDialog::ShowPreview()
+{
+    ShowChoices();
+    if (!preview_)
+        return;
+    lblSpeedValue->setText(tr("%1 pixels a second").arg(qRound(PixelsPerSecond())));
+    preview_->Show(Preferences());
+}
+
+void PreferencesDialog::Cancel()
+{
+    if (Preferences() != opened_) {
+        const TickerPreferences opened = opened_;
+        Fill(opened);
+        emit Changed();
+    }
+    reject();
+}
+
+// The preview moves only while it can be seen.
+void PreferencesDialog::showEvent(QShowEvent* event)
+{
+    opened_ = Preferences();
+    if (preview_)
+        preview_->SetMoving(true);
+    QDialog::showEvent(event);
+}
+
+void PreferencesDialog::hideEvent(QHideEvent* event)
+{
+    if (preview_)
+        preview_->SetMoving(false);
+    QDialog::hideEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "core/TextDecoding.h"
 #include "help/ContextHelp.h"
 #include "help/HTMLHelp.h"
+#include "platform/ControlText.h"
 #include "platform/MessageBox.h"
 #include "platform/NestedLoop.h"
 #include "setup/PreferencesDialog.h"
@@ -30,6 +31,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,6 +100,8 @@ void frmSetup::buildControls()
     buildTickerFrame();
     buildProxyFrame();
     frmPreferences = new PreferencesDialog(this);
+    if (requests_.Preview)
+        frmPreferences->SetPreview(requests_.Preview());
     connect(frmPreferences, &PreferencesDialog::Changed, this, [this] { Changed = true; });
     // Its own window: the settings dialog keeps its layout and its order of keys.
     cmdPreferences = new QPushButton(tr("Ticker &preferences..."), this);
@@ -349,7 +353,7 @@ void frmSetup::fillSourceOptions()
             static const NewsSource missing;
             const NewsSource& source = settings_.At(i) ? *settings_.At(i) : missing;
             QRadioButton* button = i == 1 ? first : addSourceOption();
-            button->setText(Shown(source.Name));
+            button->setText(ControlText(Shown(source.Name)));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
         }
@@ -381,7 +385,7 @@ void frmSetup::FillDialog()
     FillMonitors();
     txtProxyPort->setText(QString::fromLatin1(settings_.ProxyPort));
     txtProxyAddress->setText(QString::fromLatin1(settings_.ProxyAddress));
-    frmPreferences->Fill(settings_.Preferences, requests_.StripFont());
+    frmPreferences->Fill(settings_.Preferences);
 
     NestedLoop::ProcessEvents();
     Changed = false;
@@ -586,7 +590,7 @@ bool frmSetup::storeOwnFeeds(const QList<NewsSource>& before)
     }
 }
 
-QString frmSetup::addFeedProblem(const FeedEntry& entry)
+QString frmSetup::addFeedProblem(const FeedEntry& entry, QList<FeedLink>* offered)
 {
     if (QString problem = FeedEntryProblem(entry); !problem.isEmpty())
         return problem;
@@ -596,17 +600,30 @@ QString frmSetup::addFeedProblem(const FeedEntry& entry)
         if (feed.PageUrl == entry.Address)
             return tr("This feed is in the list already as %1").arg(Shown(feed.Name));
     }
-    return requests_.CheckFeed(entry.Address);
+    return requests_.CheckFeed(entry.Address, offered);
 }
 
 void frmSetup::cmdAddFeed_Click()
 {
-    frmAddFeed add([this](const FeedEntry& entry) { return addFeedProblem(entry); },
+    addFeed({});
+}
+
+void frmSetup::AddFeedFrom(const QString& link)
+{
+    addFeed(link);
+}
+
+void frmSetup::addFeed(const QString& link)
+{
+    frmAddFeed add([this](const FeedEntry& entry,
+                          QList<FeedLink>* offered) { return addFeedProblem(entry, offered); },
                    [this](const QString& text) { ask(text, QMessageBox::Ok); }, this);
     bool accepted = false;
     {
         // A shutdown closes the dialog and waits until its loop has returned.
         const NestedLoop loop([&add] { add.reject(); });
+        if (!link.isEmpty())
+            QTimer::singleShot(0, &add, [&add, link] { add.TakeLink(link); });
         accepted = add.exec() == QDialog::Accepted;
     }
     if (!accepted)
@@ -634,8 +651,12 @@ void frmSetup::cmdRemoveFeed_Click()
             QMessageBox::Ok);
         return;
     }
-    if (ask(tr("Remove the feed %1?").arg(optNews[SelectedOption]->text()),
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    QString name;
+    for (const NewsSource& feed : std::as_const(settings_.OwnFeeds))
+        if (feed.Id == id)
+            name = Shown(feed.Name);
+    if (ask(tr("Remove the feed %1?").arg(name), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     const QList<NewsSource> before = settings_.OwnFeeds;
     const qint16 selected = settings_.SelectedSource;
@@ -684,12 +705,18 @@ void frmSetup::ImportFeedsFrom(const QString& path)
         ask(opml.Error, QMessageBox::Ok);
         return;
     }
+    const qsizetype withCredentials = std::count_if(
+        opml.Feeds.begin(), opml.Feeds.end(), [](const FeedEntry& e) { return HasCredentials(e); });
+    // A file from elsewhere may hand over a password meant for another reader: only the user
+    // knows whether to keep it.
+    const bool keep =
+        withCredentials > 0 &&
+        ask(tr("%1 feeds of this file carry a user name and password in their address. Keep "
+               "them with the feeds?")
+                .arg(withCredentials),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     const QList<NewsSource> before = settings_.OwnFeeds;
-    const FeedImport import = ImportFeeds(settings_, opml.Feeds);
-    if (!import.Error.isEmpty()) {
-        ask(import.Error, QMessageBox::Ok);
-        return;
-    }
+    const FeedImport import = ImportFeeds(settings_, opml.Feeds, keep);
     if (import.Added > 0 && !storeOwnFeeds(before))
         return;
     refreshSourceOptions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
+#include "setup/PreferencesDialog.h"
 #include "setup/SaveSetup.h"
 
 #include <QDialog>
@@ -21,16 +22,18 @@ class QRadioButton;
 class QVBoxLayout;
 class PreferencesDialog;
 struct Settings;
+struct FeedLink;
 
 // What the settings dialog asks of the rest of the program.
 struct SetupRequests
 {
     // Whether the source's symbol page knows a symbol.
     std::function<bool(const NewsSource& source, const QByteArray& symbol)> CheckSymbol;
-    // Why an address is no feed the program can read, or an empty text when it is one.
-    std::function<QString(const QByteArray& address)> CheckFeed;
-    // The strip's font, which the preferences show while they name none of their own.
-    std::function<QFont()> StripFont;
+    // Why an address is no feed the program can read, or an empty text when it is one; for a web
+    // page that names feeds, offered (when given) gets them.
+    std::function<QString(const QByteArray& address, QList<FeedLink>* offered)> CheckFeed;
+    // The strip's look and a preview strip for the preferences page.
+    std::function<std::unique_ptr<StripPreview>()> Preview;
 };
 
 // The settings dialog: edits the settings set and the chosen source's symbols, checks them and
@@ -101,6 +104,8 @@ class frmSetup : public QDialog
     void cmdImportFeeds_Click();
     void cmdExportFeeds_Click();
     void ImportFeedsFrom(const QString& path);
+    // Opens Add feed with a link dropped on the strip, added as if dropped on the dialog.
+    void AddFeedFrom(const QString& link);
     void ExportFeedsTo(const QString& path);
     // Exit, the close box and Escape: asks first when there are changes.
     void reject() override;
@@ -133,7 +138,8 @@ class frmSetup : public QDialog
     void refreshSourceOptions();
     void checkSource(const QByteArray& id);
     bool storeOwnFeeds(const QList<NewsSource>& before);
-    QString addFeedProblem(const FeedEntry& entry);
+    QString addFeedProblem(const FeedEntry& entry, QList<FeedLink>* offered);
+    void addFeed(const QString& link);
     // A file the user chooses to export to or import from; empty when none is chosen.
     QString chooseFile(bool save);
     QRadioButton* addSourceOption();

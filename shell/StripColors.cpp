@@ -7,6 +7,10 @@
 
 namespace {
 
+// Watched headlines are orange unless chosen otherwise: apart from the stored green and dark
+// yellow, and clear on the black strip and on the dark themes' backgrounds.
+constexpr qint32 kWatchColor = 0x00408CFF; // #FF8C40
+
 qint32 Chosen(const QByteArray& text, qint32 fallback)
 {
     const QColor color = QColor::fromString(QLatin1String(text));
@@ -28,6 +32,6 @@ StripColors ChosenColors(const TickerPreferences& p, const QPalette& palette,
         colors.New = Chosen(p.NewColor, stored.New);
         colors.Back = Chosen(p.BackgroundColor, stored.Back);
     }
-    colors.Watch = Chosen(p.WatchColor, colors.New);
+    colors.Watch = Chosen(p.WatchColor, kWatchColor);
     return colors;
 }

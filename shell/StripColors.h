@@ -17,6 +17,6 @@ struct StripColors
 
 // The colours the preferences choose: the desktop's (window text, highlight, window) when they
 // follow it, else each chosen colour or, where none is chosen, the strip's stored one. Watched
-// items take their own colour, or that of new items.
+// items take the chosen watch colour, else one of their own that no other default shares.
 StripColors ChosenColors(const TickerPreferences& preferences, const QPalette& palette,
                          const StripColors& stored);

@@ -12,14 +12,19 @@
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
 #include "shell/StripKeys.h"
+#include "ticker/Colors.h"
 #include "ticker/PngImage.h"
 #include "ticker/Ticker.h"
-#include "ticker/TickerPace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -44,6 +49,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     InitTickerWindow();
 
     ticker1_ = new Ticker(this);
+    setAcceptDrops(true);
     SetHelpContextID(this, HelpContext::frmTicker);
     SetHelpContextID(ticker1_, HelpContext::Ticker1);
     try {
@@ -53,10 +59,10 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         ShowError(QString(), &error);
     }
     ticker1_->SetPicture(PngImage(QString::fromLatin1(ItemPicture)));
-    storedColors_ = {ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
-                     ticker1_->ForeNewColor()};
-    storedFont_ = ticker1_->Font();
-    storedInterval_ = ticker1_->Interval();
+    stored_ = {{ticker1_->ForeColor(), ticker1_->ForeNewColor(), ticker1_->BackColor(),
+                ticker1_->ForeNewColor()},
+               ticker1_->Font(),
+               ticker1_->Interval()};
     ticker1_->setAccessibleName(tr("%1 news ticker").arg(QLatin1String(kProgramName)));
     ticker1_->installEventFilter(this);
     ApplyPreferences();
@@ -65,7 +71,7 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     connect(ticker1_, &Ticker::MouseUp, this, &frmTicker::Ticker1_MouseUp);
 
     const QRect screen = screen_ ? screen_->geometry() : QRect(0, 0, 800, 600);
-    resize(screen.width(), HeightTwips / twipsPerPixelY_);
+    resize(screen.width(), StripHeight());
     ticker1_->setGeometry(0, 0, width(), height());
 
     // The dock type and struts belong on the native window before it is first mapped.
@@ -336,43 +342,55 @@ void frmTicker::resizeEvent(QResizeEvent* event)
         ticker1_->setGeometry(0, 0, width(), height());
 }
 
+// The control fits itself to its picture at the first headline and may leave a few rows of the
+// window below it: those take the strip's background too, not the window's grey.
+void frmTicker::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), ToQColor(ticker1_->BackColor()));
+}
+
 void frmTicker::ApplyPreferences()
 {
-    const TickerPreferences& p = settings_.Preferences;
-    ticker1_->setPauseOnHover(p.PauseOnHover);
-    const TickerPace pace = TickerPace::For(p.TickerSpeed, storedInterval_);
-    ticker1_->setSpeed(pace.Speed);
-    if (pace.Interval != ticker1_->Interval()) {
-        ticker1_->setInterval(pace.Interval);
-        // The timer takes its period when it starts.
-        if (ticker1_->Moving()) {
-            ticker1_->StopText();
-            try {
-                ticker1_->StartText();
-            } catch (const ProgramError& error) {
-                ShowError(QString(), &error);
-            }
-        }
+    ApplyStripLook(*ticker1_, settings_.Preferences, stored_, palette());
+    update();
+    // A taller font makes a taller strip, and a docked one reserves the taller band.
+    if (testAttribute(Qt::WA_WState_Created) && height() != StripHeight()) {
+        resize(width(), StripHeight());
+        if (dockEdge_ == DockTop || dockEdge_ == DockBottom)
+            DimensionAppBar();
     }
-    QFont font;
-    if (p.TickerFont.isEmpty() || !font.fromString(QString::fromUtf8(p.TickerFont)))
-        font = storedFont_;
-    if (font != ticker1_->Font())
-        ticker1_->RefontItems(font);
-    ApplyColors();
+}
+
+int frmTicker::StripHeight() const
+{
+    return std::max(HeightTwips / twipsPerPixelY_, ticker1_->ContentHeight());
 }
 
 void frmTicker::ApplyColors()
 {
-    const StripColors colors = ChosenColors(settings_.Preferences, palette(), storedColors_);
-    ticker1_->Recolor(colors.Text, colors.New, colors.Back);
-    ticker1_->setWatchColor(colors.Watch);
+    ApplyStripColors(*ticker1_, settings_.Preferences, stored_, palette());
+    update();
 }
 
 QPoint frmTicker::MenuPosition() const
 {
     const int y = dockEdge_ == DockTop ? ticker1_->height() : 0;
     return ticker1_->mapToGlobal(QPoint(ticker1_->width() / 2, y));
+}
+
+void frmTicker::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedWebLink(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmTicker::dropEvent(QDropEvent* event)
+{
+    const QString link = DroppedWebLink(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit FeedLinkDropped(link);
 }
 
 void frmTicker::changeEvent(QEvent* event)

@@ -2,7 +2,7 @@
 
 #include "platform/DesktopDock.h"
 #include "platform/KeyboardLoan.h"
-#include "shell/StripColors.h"
+#include "shell/StripLook.h"
 
 #include <QFont>
 #include <QPoint>
@@ -53,6 +53,8 @@ class frmTicker : public QWidget
     // Gives the strip the preferences of the settings (pause, pace, font, colours) at once; the
     // control's stored properties stay as they are.
     void ApplyPreferences();
+    // The control's stored look and pace, which the preferences fall back to.
+    const StoredLook& Stored() const { return stored_; }
     // Where the keyboard opens the popup menu: the middle of the strip's inner edge.
     QPoint MenuPosition() const;
 
@@ -66,14 +68,19 @@ class frmTicker : public QWidget
     // The user asked to end the program (the menu, or a close request from outside).
     void ExitRequested();
     void SettingsRequested();
+    // A web link was dropped on the strip: to be added as a feed of the user's own.
+    void FeedLinkDropped(const QString& link);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void InitTickerWindow();
@@ -88,6 +95,8 @@ class frmTicker : public QWidget
     void Ticker1_MouseUp(qint16 Button, qint16 Shift, float X, float Y);
     void EndDragMeasure();
     void ApplyColors();
+    // The design height, or what the strip's font needs where that is taller.
+    int StripHeight() const;
     bool StripKeyPressed(const QKeyEvent& event);
 
     Settings& settings_;
@@ -106,8 +115,5 @@ class frmTicker : public QWidget
     // The last release ended a drag; cleared once its events are handled.
     bool dragged_ = false;
     QPoint dragStart_;
-    // The control's stored look and pace, which the preferences fall back to.
-    StripColors storedColors_;
-    QFont storedFont_;
-    qint32 storedInterval_ = 1;
+    StoredLook stored_;
 };

@@ -122,7 +122,8 @@ void Ticker::setCaption(const QString& text)
     view.Watched = false;
     RenderText(i);
     if (added.First && !picture_.isNull())
-        resize(width(), picture_.height() + 2 * (Inner().top() - rect().top()));
+        resize(width(),
+               std::max(picture_.height(), TextRowHeight()) + 2 * (Inner().top() - rect().top()));
     qCDebug(lcTicker) << "Caption" << text << "in slot" << i;
     KeepShown();
     update();
@@ -520,11 +521,35 @@ QRect Ticker::Inner() const
     return borderStyle_ == 1 ? rect().adjusted(1, 1, -1, -1) : rect();
 }
 
+namespace {
+// The items' row as the engine places them: the picture at its top, the text centred in it.
+constexpr int kRowHeight = 32;
+// Above and below a line that is taller than the row.
+constexpr int kTextMargin = 4;
+} // namespace
+
+int Ticker::TextRowHeight() const
+{
+    return int(std::ceil(QFontMetricsF(font_).height())) + 2 * kTextMargin;
+}
+
+int Ticker::ContentHeight() const
+{
+    return std::max(kRowHeight, TextRowHeight()) + 2 * (Inner().top() - rect().top());
+}
+
+// A font taller than the row moves the row down, so that the text keeps its margin at the top
+// and the picture stays centred; any other font leaves it at the top.
+int Ticker::RowTop() const
+{
+    return std::max(0, (TextRowHeight() - kRowHeight) / 2);
+}
+
 QRect Ticker::IconRect(qint16 slot, qint32 left) const
 {
     const TickerEngine::Item& item = engine_.SlotItem(slot);
     const QRect inner = Inner();
-    return {inner.left() + left, inner.top(), int(std::ceil(item.PictureWidth)),
+    return {inner.left() + left, inner.top() + RowTop(), int(std::ceil(item.PictureWidth)),
             int(std::ceil(item.PictureHeight))};
 }
 
@@ -532,8 +557,8 @@ QRect Ticker::TextRect(qint16 slot, qint32 left) const
 {
     const TickerEngine::Item& item = engine_.SlotItem(slot);
     const QRect inner = Inner();
-    return {inner.left() + left, inner.top() + item.TextTop, int(std::ceil(item.TextWidth)),
-            int(std::ceil(item.TextHeight))};
+    return {inner.left() + left, inner.top() + RowTop() + item.TextTop,
+            int(std::ceil(item.TextWidth)), int(std::ceil(item.TextHeight))};
 }
 
 void Ticker::paintEvent(QPaintEvent* event)

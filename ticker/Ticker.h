@@ -93,6 +93,9 @@ class Ticker : public QWidget, private TickerEngine::Host
     void setWatchColor(qint32 color);
     // Sets Font and gives it to every item held, measured again.
     void RefontItems(const QFont& font);
+    // The height the items need: their 32-pixel row, or the font's line with a margin above and
+    // below where that is taller, and the border.
+    int ContentHeight() const;
     // New colours for every item held, new ones staying new.
     void Recolor(qint32 foreColor, qint32 foreNewColor, qint32 backColor);
     // What a click on a slot's text does: its link becomes the tag and Click is raised.
@@ -201,6 +204,8 @@ class Ticker : public QWidget, private TickerEngine::Host
     bool ScrollOnServer(qint32 step);
     void ForEachImage(const QRect& area, const std::function<void(const ImageAt&)>& draw) const;
     QRect Inner() const;
+    int TextRowHeight() const;
+    int RowTop() const;
     QRect IconRect(qint16 slot, qint32 left) const;
     QRect TextRect(qint16 slot, qint32 left) const;
     Hit HitTest(QPointF point) const;

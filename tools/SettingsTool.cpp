@@ -19,8 +19,8 @@ namespace {
 const char kUsage[] = QT_TRANSLATE_NOOP(
     "SettingsTool",
     "usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |\n"
-    "                        import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |\n"
-    "                        help\n"
+    "                        import [FILE|-] | init [CODE] |\n"
+    "                        import-opml [--keep-credentials] FILE|- | export-opml | help\n"
     "The values are those of the settings key of the user's store; scrambled ones are shown and\n"
     "taken in plain text. Commands that write refuse while Zarvane runs.\n");
 
@@ -106,7 +106,9 @@ class Tool
         if (command == "init" && n <= 2)
             return Writing([&] { return Init(args.value(1)); });
         if (command == "import-opml" && n == 2)
-            return Writing([&] { return ImportOpml(args[1]); });
+            return Writing([&] { return ImportOpml(args[1], false); });
+        if (command == "import-opml" && n == 3 && args[1] == "--keep-credentials")
+            return Writing([&] { return ImportOpml(args[2], true); });
         if (command == "export-opml" && n == 1)
             return ExportOpml();
         err_ += tr(kUsage).toUtf8();
@@ -232,8 +234,9 @@ class Tool
         return Done;
     }
 
-    // The user's own feeds, added to those stored, all or none.
-    int ImportOpml(const QByteArray& file)
+    // The user's own feeds, added to those stored as far as they fit; user names and passwords in
+    // their addresses only when asked for.
+    int ImportOpml(const QByteArray& file, bool keepCredentials)
     {
         const std::optional<QByteArray> text = ReadInput(file, MaxOpmlBytes + 1);
         if (!text)
@@ -243,9 +246,7 @@ class Tool
             return Fail(file + ": " + NothingWritten(opml.Error));
         NewsSourceTable table;
         LoadOwnFeeds(table);
-        const FeedImport import = ImportFeeds(table, opml.Feeds);
-        if (!import.Error.isEmpty())
-            return Fail(file + ": " + import.Error.toUtf8());
+        const FeedImport import = ImportFeeds(table, opml.Feeds, keepCredentials);
         if (import.Added > 0)
             SaveOwnFeeds(table);
         out_ += FeedImportSummary(import).toUtf8() + '\n';

@@ -1,5 +1,6 @@
 // One whole news cycle against a local server: from the timer's tick (ProcessWeb) to the last
-// headline handed to the ticker, on a 200 KB listing page or feed whose items are all new.
+// headline handed to the ticker, on a 200 KB listing page or feed whose items are all new; and
+// the transfer alone, beside the same transfer on Qt's network layer as the baseline of the run.
 
 #include "app/StripDelivery.h"
 #include "news/frmGetNews.h"
@@ -15,6 +16,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -76,8 +82,9 @@ void BM_NewsCycle(benchmark::State& state)
     settings.SelectedSource = 1;
     settings.MakeVisible = false;
 
+    settings.NewsCacheSize = qint16(items + 1);
     Ticker ticker;
-    ticker.setCache(qint16(items + 1));
+    ticker.setCache(settings.NewsCacheSize);
     frmGetNews form(settings);
     QObject::connect(&form, &frmGetNews::HeadlineFound,
                      [&](const FoundHeadline& h) { ShowHeadline(ticker, h, [] {}); });
@@ -118,9 +125,34 @@ void BM_PageTransfer(benchmark::State& state)
     }
 }
 
+// The baseline of the same run: the same transfer on Qt's own network layer, which the client
+// was built on before.
+void BM_PageTransferQtBaseline(benchmark::State& state)
+{
+    TestHttpServer server;
+    server.server().set_keep_alive_max_count(1);
+    server.serve("/list", listingPage(50, 200 * 1024), "application/octet-stream");
+    server.start();
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    const QUrl url(QString::fromLatin1(server.url("/list")));
+    for (auto _ : state) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        QNetworkReply* reply = manager.get(request);
+        while (!reply->isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty())
+            state.SkipWithError("the transfer failed");
+        delete reply;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PageTransfer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTransferQtBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewsCycle)
     ->ArgNames({"items", "feed"})
     ->ArgsProduct({{50, 200}, {0, 1}})
@@ -131,6 +163,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Zarvane");
+    // A cycle keeps what the publisher said in the store: a store of the benchmark's own.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,10 +17,14 @@ inline std::string CheckOpmlImport(const QByteArray& file)
 
     NewsSourceTable table;
     const FeedImport import = ImportFeeds(table, read.Feeds);
-    if (!import.Error.isEmpty())
-        return table.OwnFeeds.isEmpty() ? std::string() : "feeds kept from a refused import";
-    if (import.Added + import.Known + import.Unusable != read.Feeds.size())
+    if (import.Added + import.Known + import.Unusable + import.OverLimit != read.Feeds.size())
         return "feeds lost in the count";
+    if (import.Added != table.OwnFeeds.size() || table.OwnFeeds.size() > MaxOwnFeeds)
+        return "more feeds than there are places";
+    for (const NewsSource& feed : std::as_const(table.OwnFeeds)) {
+        if (HasCredentials(EntryOf(feed)))
+            return "credentials kept that nobody asked for";
+    }
 
     QList<FeedEntry> entries;
     for (const NewsSource& feed : std::as_const(table.OwnFeeds)) {

@@ -58,6 +58,18 @@ Open it in a browser yourself.</source>
         <translation>%1
 %2, eingetroffen %3</translation>
     </message>
+    <message>
+        <source>%1, and one more watched headline</source>
+        <translation>%1, und eine weitere beobachtete Meldung</translation>
+    </message>
+    <message>
+        <source>%1, and %2 more watched headlines</source>
+        <translation>%1, und %2 weitere beobachtete Meldungen</translation>
+    </message>
+    <message>
+        <source>The link leads to %1 and is not opened: its address puts a user name before the host</source>
+        <translation>Der Link führt zu %1 und wird nicht geöffnet: seine Adresse stellt einen Benutzernamen vor den Host</translation>
+    </message>
 </context>
 <context>
     <name>HttpClient</name>
@@ -151,6 +163,12 @@ Open it in a browser yourself.</source>
     <message>
         <source>xdg-open failed (status %1)</source>
         <translation>xdg-open ist gescheitert (Status %1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.
+Links open in the desktop&apos;s default browser; set one to open them.</source>
+        <translation>%1 lässt sich nicht öffnen: %2.
+Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest, um sie zu öffnen.</translation>
     </message>
 </context>
 <context>
@@ -378,6 +396,41 @@ Open it in a browser yourself.</source>
         <source>&amp;Font: the ticker&apos;s own</source>
         <translation>&amp;Schrift: die eigene der Laufschrift</translation>
     </message>
+    <message>
+        <source>Cance&amp;l</source>
+        <translation>Abb&amp;rechen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Takes back the changes made since this window opened</source>
+        <translation>Nimmt die Änderungen zurück, die seit dem Öffnen dieses Fensters gemacht wurden</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>The strip as these preferences show it</source>
+        <translation>Die Laufschrift, wie diese Einstellungen sie zeigen</translation>
+    </message>
+    <message>
+        <source>%1 pixels a second</source>
+        <translation>%1 Pixel pro Sekunde</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewStrip</name>
+    <message>
+        <source>Preview: a headline as the strip shows it</source>
+        <translation>Vorschau: eine Meldung, wie die Laufschrift sie zeigt</translation>
+    </message>
+    <message>
+        <source>Another headline</source>
+        <translation>Eine weitere Meldung</translation>
+    </message>
 </context>
 <context>
     <name>ProgramError</name>
@@ -533,20 +586,6 @@ Vertriebscode.
         <translation>„%1“ ist kein Wertname</translation>
     </message>
     <message>
-        <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
-                        import [FILE|-] | init [CODE] | import-opml FILE|- | export-opml |
-                        help
-The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
-taken in plain text. Commands that write refuse while Zarvane runs.
-</source>
-        <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
-                         import [DATEI|-] | init [CODE] | import-opml DATEI|- | export-opml |
-                         help
-Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
-im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
-</translation>
-    </message>
-    <message>
         <source>Zarvane is running and saves its settings when it exits; exit it first, nothing was written</source>
         <translation>Zarvane läuft und speichert seine Einstellungen beim Beenden; beenden Sie es zuerst, nichts wurde geschrieben</translation>
     </message>
@@ -577,6 +616,20 @@ im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarv
     <message>
         <source>no settings are stored yet, so the program&apos;s first start puts its default over %1; run &apos;zarvane-settings init&apos; first</source>
         <translation>noch sind keine Einstellungen gespeichert, daher setzt der erste Start des Programms seinen Standardwert über %1; führen Sie zuerst &apos;zarvane-settings init&apos; aus</translation>
+    </message>
+    <message>
+        <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
+                        import [FILE|-] | init [CODE] |
+                        import-opml [--keep-credentials] FILE|- | export-opml | help
+The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
+taken in plain text. Commands that write refuse while Zarvane runs.
+</source>
+        <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
+                         import [DATEI|-] | init [CODE] |
+                         import-opml [--keep-credentials] DATEI|- | export-opml | help
+Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
+im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
+</translation>
     </message>
 </context>
 <context>
@@ -703,6 +756,14 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <source>Feed address per symbol</source>
         <translation>Feed-Adresse je Symbol</translation>
     </message>
+    <message>
+        <source>Feeds of the page</source>
+        <translation>Feeds der Seite</translation>
+    </message>
+    <message>
+        <source>This page offers %1 feeds: choose one and press Add</source>
+        <translation>Diese Seite bietet %1 Feeds an: wählen Sie einen und drücken Sie Hinzufügen</translation>
+    </message>
 </context>
 <context>
     <name>frmGetNews</name>
@@ -739,6 +800,26 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>This address holds no RSS or Atom feed: %1</source>
         <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
+    </message>
+    <message>
+        <source>%1 is gone (410): it is not asked again until you save the settings</source>
+        <translation>%1 gibt es nicht mehr (410): die Quelle wird erst wieder abgefragt, wenn Sie die Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>%1 asks to wait (status %2): next try at %3</source>
+        <translation>%1 bittet zu warten (Status %2): nächster Versuch um %3</translation>
+    </message>
+    <message>
+        <source>%1 answered with status %2</source>
+        <translation>%1 antwortete mit Status %2</translation>
+    </message>
+    <message>
+        <source>The source does not hold a feed</source>
+        <translation>Die Quelle enthält keinen Feed</translation>
+    </message>
+    <message>
+        <source>This address is a web page that names feeds</source>
+        <translation>Diese Adresse ist eine Webseite, die Feeds nennt</translation>
     </message>
 </context>
 <context>
@@ -1120,6 +1201,10 @@ Möchten Sie den Dialog verlassen?</translation>
         <source>The monitor the ticker docks on</source>
         <translation>Der Bildschirm, an dem die Laufschrift andockt</translation>
     </message>
+    <message>
+        <source>%1 feeds of this file carry a user name and password in their address. Keep them with the feeds?</source>
+        <translation>%1 Feeds dieser Datei tragen einen Benutzernamen und ein Passwort in ihrer Adresse. Mit den Feeds behalten?</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>
@@ -1216,10 +1301,6 @@ Möchten Sie den Dialog verlassen?</translation>
         <translation>Ordner der Quellendefinitionen (mit --demo: die der Demo).</translation>
     </message>
     <message>
-        <source>SQLite file of the request log (default: memory only).</source>
-        <translation>SQLite-Datei des Anfrageprotokolls (Standard: nur im Speicher).</translation>
-    </message>
-    <message>
         <source>Also serve the demo newswire.</source>
         <translation>Auch den Demo-Nachrichtendienst anbieten.</translation>
     </message>
@@ -1236,10 +1317,6 @@ Möchten Sie den Dialog verlassen?</translation>
         <translation>unerwartete Argumente: %1</translation>
     </message>
     <message>
-        <source>--report needs --db FILE</source>
-        <translation>--report braucht --db DATEI</translation>
-    </message>
-    <message>
         <source>--port takes a number from 0 to 65535</source>
         <translation>--port nimmt eine Zahl von 0 bis 65535</translation>
     </message>
@@ -1254,6 +1331,18 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>give --definitions DIR, or --demo</source>
         <translation>geben Sie --definitions ORDNER oder --demo an</translation>
+    </message>
+    <message>
+        <source>The request log: an SQLite file, or a PostgreSQL connection string postgresql://... (default: memory only).</source>
+        <translation>Das Anfrageprotokoll: eine SQLite-Datei oder eine PostgreSQL-Verbindungsangabe postgresql://... (Standard: nur im Speicher).</translation>
+    </message>
+    <message>
+        <source>The address of the proxy in front; only its X-Forwarded-For is read.</source>
+        <translation>Die Adresse des vorgeschalteten Proxys; nur sein X-Forwarded-For wird gelesen.</translation>
+    </message>
+    <message>
+        <source>--report needs --db FILE|URL</source>
+        <translation>--report braucht --db DATEI|URL</translation>
     </message>
 </context>
 </TS>

@@ -167,14 +167,13 @@ TEST(OwnFeeds, EntriesAreCleanedAndChecked)
     }
 }
 
-TEST(OwnFeeds, ImportAddsNewUsableFeedsAllOrNone)
+TEST(OwnFeeds, ImportAddsNewUsableFeedsAsFarAsTheyFit)
 {
     NewsSourceTable table = Table({Rates});
     const FeedImport import = ImportFeeds(table, {Quotes,
                                                   {"Again", " https://bank.example/rates.xml", ""},
                                                   {"Bad", "gopher://x.example/", ""},
                                                   Quotes});
-    EXPECT_TRUE(import.Error.isEmpty());
     EXPECT_EQ(import.Added, 1);
     EXPECT_EQ(import.Known, 2);
     EXPECT_EQ(import.Unusable, 1);
@@ -184,12 +183,38 @@ TEST(OwnFeeds, ImportAddsNewUsableFeedsAllOrNone)
     ASSERT_EQ(table.OwnFeeds.size(), 2);
     EXPECT_EQ(EntryOf(table.OwnFeeds[1]), Quotes);
 
+    // Beyond the limit: the first ones of the file that fit, and how many did not.
     QList<FeedEntry> many;
-    for (int i = 0; i < MaxOwnFeeds - 1; ++i)
+    for (int i = 0; i < MaxOwnFeeds + 3; ++i)
         many.append({"F", "https://x.example/" + QByteArray::number(i), ""});
-    const QList<NewsSource> before = table.OwnFeeds;
     const FeedImport tooMany = ImportFeeds(table, many);
-    EXPECT_EQ(tooMany.Error, "98 new feeds and the 2 you have are more than the 99 Zarvane keeps; "
-                             "nothing was imported");
-    EXPECT_EQ(table.OwnFeeds, before);
+    EXPECT_EQ(tooMany.Added, MaxOwnFeeds - 2);
+    EXPECT_EQ(tooMany.OverLimit, 5);
+    EXPECT_EQ(FeedImportSummary(tooMany), "97 feeds imported, 5 left out because Zarvane keeps at "
+                                          "most 99 feeds of your own");
+    ASSERT_EQ(table.OwnFeeds.size(), MaxOwnFeeds);
+    EXPECT_EQ(table.OwnFeeds[2].PageUrl, "https://x.example/0");
+    EXPECT_EQ(table.OwnFeeds.last().PageUrl, "https://x.example/96");
+}
+
+// A private feed's user name and password come along only when the user says so.
+TEST(OwnFeeds, ImportKeepsCredentialsOnlyWhenAsked)
+{
+    const QList<FeedEntry> file = {{"Private", "https://me:s3cret@feeds.example/p.xml", ""},
+                                   {"Open", "https://feeds.example/o.xml", ""}};
+    EXPECT_TRUE(HasCredentials(file[0]));
+    EXPECT_FALSE(HasCredentials(file[1]));
+
+    NewsSourceTable dropped = Table({});
+    const FeedImport without = ImportFeeds(dropped, file);
+    EXPECT_EQ(without.Added, 2);
+    EXPECT_EQ(without.CredentialsDropped, 1);
+    EXPECT_EQ(dropped.OwnFeeds[0].PageUrl, "https://feeds.example/p.xml");
+    EXPECT_EQ(FeedImportSummary(without),
+              "2 feeds imported, 1 without the user name and password their address carried");
+
+    NewsSourceTable kept = Table({});
+    const FeedImport with = ImportFeeds(kept, file, true);
+    EXPECT_EQ(with.CredentialsDropped, 0);
+    EXPECT_EQ(kept.OwnFeeds[0].PageUrl, "https://me:s3cret@feeds.example/p.xml");
 }

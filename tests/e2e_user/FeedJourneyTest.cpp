@@ -1,13 +1,21 @@
 // Feed sources in the real program on the test desktop: the built-in table of a fresh profile
-// with no update server, the demo newswire's feeds, and https sites of a test CA.
+// with no update server, the demo newswire's feeds, https sites of a test CA, and a publisher
+// that says how it wants to be asked.
 
 #include "UserSession.h"
 
 #include "Desktop.h"
+#include "Version.h"
+#include "common/TestHttpServer.h"
 #include "common/TlsTestServer.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +185,124 @@ TEST_F(FeedJourney, AFeedAndAMarkerPageOverHttps)
     EXPECT_TRUE(WaitForOutput("Caption \"ENCRYPTED PAGE HEADLINE\"", kFirstCycle))
         << session.Program->Output().constData() << site.requests().join('\n').toStdString();
     EXPECT_EQ(session.CountOutput("Could not contact URL update server"), 0);
+}
+
+namespace {
+
+// A publisher of one feed that moved for good, with validators, that can be told it is gone.
+// Records the headers of each request for the feed.
+class Publisher
+{
+  public:
+    Publisher()
+    {
+        http_.server().Get("/old.xml", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 301;
+            res.set_header("Location", "/feed.xml");
+        });
+        http_.server().Get(
+            "/feed.xml", [this](const httplib::Request& req, httplib::Response& res) {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(req.headers);
+                if (gone_) {
+                    res.status = 410;
+                    return;
+                }
+                res.set_header("ETag", "\"e1\"");
+                if (req.get_header_value("If-None-Match") == "\"e1\"") {
+                    res.status = 304;
+                    return;
+                }
+                res.set_content(rss("polite", {"Publisher welcomes this reader"}).toStdString(),
+                                "application/rss+xml");
+            });
+        http_.start();
+    }
+
+    QByteArray Url(const std::string& path) const { return http_.url(path); }
+    void SetGone() { gone_ = true; }
+    int Count()
+    {
+        std::lock_guard lock(mutex_);
+        return int(requests_.size());
+    }
+    std::string Header(int request, const char* name)
+    {
+        std::lock_guard lock(mutex_);
+        if (request >= int(requests_.size()))
+            return "(no request)";
+        const auto found = requests_[size_t(request)].find(name);
+        return found == requests_[size_t(request)].end() ? "(none)" : found->second;
+    }
+
+  private:
+    TestHttpServer http_;
+    std::mutex mutex_;
+    std::vector<httplib::Headers> requests_;
+    std::atomic<bool> gone_ = false;
+};
+
+} // namespace
+
+// An own feed against a publisher that says what it wants: the program names itself, moves the
+// feed to its new address for good, keeps the publisher's tag, and stops asking once the feed is
+// gone, saying so in --status, across restarts. (The 304 of a later cycle: news_form_tests.)
+TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
+{
+    Publisher publisher;
+    ASSERT_TRUE(session.Profile.Seed({}));
+    QTemporaryDir scratch;
+    QFile opml(scratch.filePath("feeds.opml"));
+    ASSERT_TRUE(opml.open(QIODevice::WriteOnly));
+    opml.write("<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Polite\" "
+               "type=\"rss\" xmlUrl=\"" +
+               publisher.Url("/old.xml") + "\"/></body></opml>");
+    opml.close();
+    ASSERT_EQ(session.Profile.Settings({"import-opml", opml.fileName()}), 0);
+    const QList<QByteArray> record = session.Profile.Stored("OwnFeed1").split('@');
+    ASSERT_GE(record.size(), 3) << session.Profile.Stored("OwnFeed1").constData();
+    const QByteArray id = record[2];
+
+    const auto status = [this] {
+        QProcess query;
+        query.setProcessEnvironment(session.Profile.Environment());
+        query.start(ZARVANE_BINARY_DIR "/bin/zarvane", {"--status"});
+        query.waitForFinished(10000);
+        return query.readAllStandardOutput();
+    };
+    const auto statusSays = [&status](const QByteArray& text) {
+        QByteArray last;
+        const bool said =
+            Desktop::WaitFor([&] { return (last = status()).contains(text); }, kFirstCycle);
+        return said ? testing::AssertionSuccess() : testing::AssertionFailure() << last.constData();
+    };
+
+    StartWith(id);
+    EXPECT_TRUE(WaitForOutput("Caption \"PUBLISHER WELCOMES THIS READER\"", kFirstCycle))
+        << session.Program->Output().constData();
+    EXPECT_EQ(publisher.Header(0, "User-Agent"),
+              "Zarvane/" ZARVANE_VERSION " (+https://github.com/zarvane/zarvane)");
+    EXPECT_NE(publisher.Header(0, "Accept").find("application/rss+xml"), std::string::npos);
+    EXPECT_TRUE(session.Program->Output().contains("moved for good"));
+    EXPECT_TRUE(session.Profile.Stored("OwnFeed1").contains("/feed.xml@@"))
+        << session.Profile.Stored("OwnFeed1").constData();
+
+    // The tag is kept; a new start asks at the new address for the whole feed, since its strip
+    // has none of it yet.
+    EXPECT_TRUE(session.Profile.Stored("FetchStates").contains("e1"))
+        << session.Profile.Stored("FetchStates").constData();
+    StartWith(id);
+    EXPECT_TRUE(WaitForOutput("Caption \"PUBLISHER WELCOMES THIS READER\"", kFirstCycle))
+        << session.Program->Output().constData();
+    ASSERT_GE(publisher.Count(), 2);
+    EXPECT_EQ(publisher.Header(1, "If-None-Match"), "(none)");
+    EXPECT_TRUE(statusSays("Last download: "));
+
+    publisher.SetGone();
+    StartWith(id);
+    EXPECT_TRUE(statusSays("is gone (410)"));
+    const int asked = publisher.Count();
+    StartWith(id);
+    EXPECT_TRUE(statusSays("is gone (410)"));
+    EXPECT_EQ(publisher.Count(), asked) << "a source that is gone was asked again";
 }

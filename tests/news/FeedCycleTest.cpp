@@ -3,6 +3,7 @@
 #include "app/StripDelivery.h"
 
 #include "common/SampleSource.h"
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
@@ -68,6 +69,7 @@ class FeedCycleTest : public ::testing::Test
         SetSampleTable(settings, {source});
         settings.MakeVisible = false;
 
+        settings.NewsCacheSize = 100;
         ticker.setCache(100);
         QObject::connect(&ticker, &Ticker::PropertyChanged, [this](const QString& name) {
             if (name == QLatin1String("Caption"))
@@ -110,6 +112,8 @@ class FeedCycleTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings};
     const QMetaObject::Connection delivered_ =
         QObject::connect(&form, &frmGetNews::HeadlineFound,
@@ -156,9 +160,10 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
     EXPECT_FALSE(form.transferError());
 }
 
+// A 503 without Retry-After pauses the source; an error of the server does not.
 TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
 {
-    setFeed("<html>Service Unavailable</html>", 503);
+    setFeed("<html>Internal Server Error</html>", 500);
     form.ProcessWeb();
     EXPECT_FALSE(form.StillExecuting);
     EXPECT_TRUE(form.LastNews.isEmpty());
@@ -172,18 +177,62 @@ TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
     EXPECT_FALSE(form.transferError());
 }
 
-TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAChangedLayout)
+// A big cycle hands on only what the ring can show: its newest items that are not hidden, in the
+// order of delivery; the rest still counts as seen.
+TEST_F(FeedCycleTest, ABigCycleDeliversWhatTheRingShows)
 {
+    QList<Entry> entries;
+    QList<QByteArray> keep; // the texts must outlive the entries
+    for (int i = 30; i >= 1; --i)
+        keep << "g" + QByteArray::number(i)
+             << (i % 3 == 0 ? "Crypto " : "Item ") + QByteArray::number(i);
+    for (int i = 0; i < keep.size(); i += 2)
+        entries.append({keep[i].constData(), keep[i + 1].constData(), "/s"});
+    settings.Preferences.HideWords = "crypto";
+    settings.NewsCacheSize = 5;
+    ticker.setCache(5);
+    setFeed(rss(entries));
+    form.ProcessWeb();
+    QStringList texts;
+    for (const QString& shown : delivered())
+        texts << shown.section(u' ', 0, 1);
+    EXPECT_EQ(texts, (QStringList{"ITEM 23", "ITEM 25", "ITEM 26", "ITEM 28", "ITEM 29"}));
+    EXPECT_EQ(form.LastNews, "g30");
+
+    // The items left out were seen: one old item moved to the top is not new.
+    entries.prepend({"g7", "Item 7", "/s"});
+    setFeed(rss(entries));
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
+}
+
+// The schedule goes on and the tray tip says why; the place in the feed is kept.
+TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAFailedCycle)
+{
+    QStringList failures;
+    QObject::connect(&form, &frmGetNews::NewsTransferEnded,
+                     [&](const QString& failure) { failures << failure; });
+    setFeed(rss({{"g1", "First", "/1"}}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered().size(), 1);
     for (const QByteArray& page : {QByteArray("<html><body>Moved to our new site</body></html>"),
-                                   QByteArray("<rss><channel><item><title>cut")}) {
-        messages.clear();
+                                   QByteArray("<rss><channel><item><title>cut"),
+                                   QByteArray("<rss><channel><Item><Title>x</Title></Item>")}) {
         setFeed(page);
         form.ProcessWeb();
         EXPECT_TRUE(delivered().isEmpty());
-        EXPECT_EQ(messages, QStringList{"Web layout has changed for this news Source"});
+        EXPECT_FALSE(form.StillExecuting);
     }
-    EXPECT_EQ(layoutChanges, 2);
-    EXPECT_FALSE(form.StillExecuting);
+    EXPECT_EQ(failures,
+              (QStringList{"", "The source does not hold a feed", "The source does not hold a feed",
+                           "The source does not hold a feed"}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(layoutChanges, 0);
+    EXPECT_EQ(form.LastNews, "g1");
+
+    setFeed(rss({{"g2", "Second", "/2"}, {"g1", "First", "/1"}}));
+    form.ProcessWeb();
+    EXPECT_EQ(delivered(), QStringList{"SECOND " + link("/2")});
 }
 
 TEST_F(FeedCycleTest, CheckSymbolsReadsTheSymbolFeed)

@@ -20,6 +20,7 @@ struct FeedCase
     const char* name;
     const char* body;
     QList<FeedItem> items;
+    const char* contentType = "";
 };
 
 FeedItem item(const char* title, const char* link, const char* id)
@@ -33,7 +34,7 @@ class FeedReaderCases : public testing::TestWithParam<FeedCase>
 
 TEST_P(FeedReaderCases, ReadsItems)
 {
-    const FeedReadResult result = ReadFeed(GetParam().body, FeedUrl);
+    const FeedReadResult result = ReadFeed(GetParam().body, FeedUrl, GetParam().contentType);
     ASSERT_TRUE(result.wellFormed) << result.error.toStdString();
     EXPECT_EQ(result.items, GetParam().items);
 }
@@ -121,6 +122,80 @@ const FeedCase Feeds[] = {
      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><item><title>Caf\xe9</title>"
      "</item></channel></rss>",
      {item("CAFÉ", "", "CAFÉ")}},
+    // A title is the HTML it is in practice, decoded once after the XML: its references (all of
+    // HTML's table, legacy names without ";" too), then its markup; a "<" a reference gave is text.
+    {"RssTitleIsHtmlOnce",
+     R"(<rss version="2.0"><channel>
+        <item><title>&amp;#X0024;4300 &lt;b&gt;bid&lt;/b&gt; &amp;amp;lt; &amp;copy 2026</title></item>
+        <item><title><![CDATA[&CounterClockwiseContourIntegral; &nGt; &notit; &frac34x 5 < 6]]></title></item>
+        </channel></rss>)",
+     {item("$4300 BID &LT; © 2026", "", "$4300 BID &LT; © 2026"),
+      item("∳ ≫\u20D2 ¬IT; ¾X 5 < 6", "", "∳ ≫\u20D2 ¬IT; ¾X 5 < 6")}},
+    {"AtomTitleTypes",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom">
+        <entry><title type="html">&amp;#X0024;4300 &lt;i&gt;up&lt;/i&gt; &amp;lt;EUR=&amp;gt;</title></entry>
+        <entry><title type="text">&lt;AAPL.O&gt; &amp; &lt;EUR=&gt; &amp;amp;</title></entry>
+        <entry><title>&lt;b&gt;plain&lt;/b&gt; &amp;copy</title></entry>
+        <entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">a &lt;b&gt; <b>c</b> &amp;amp;</div></title></entry>
+        </feed>)",
+     {item("$4300 UP <EUR=>", "", "$4300 UP <EUR=>"),
+      item("<AAPL.O> & <EUR=> &AMP;", "", "<AAPL.O> & <EUR=> &AMP;"),
+      item("<B>PLAIN</B> &COPY", "", "<B>PLAIN</B> &COPY"),
+      item("A <B> C &AMP;", "", "A <B> C &AMP;")}},
+    // The declaration first, then the Content-Type's charset, then UTF-8, then Windows-1252.
+    {"DeclarationBeforeContentType",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><item><title>Caf\xe9</title>"
+     "</item></channel></rss>",
+     {item("CAFÉ", "", "CAFÉ")},
+     "text/xml; charset=utf-8"},
+    {"ContentTypeCharset",
+     "<rss><channel><item><title>\xcf\xf0\xe8\xe2\xe5\xf2</title></item></channel></rss>",
+     {item("ПРИВЕТ", "", "ПРИВЕТ")},
+     "application/rss+xml; charset=\"windows-1251\""},
+    {"Utf8ByDefault",
+     "<rss><channel><item><title>Caf\xc3\xa9</title></item></channel></rss>",
+     {item("CAFÉ", "", "CAFÉ")}},
+    {"Utf8FailureIsWindows1252",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>\x93"
+     "Caf\xe9\x94</title>"
+     "</item></channel></rss>",
+     {item("“CAFÉ”", "", "“CAFÉ”")},
+     "text/xml; charset=utf-8"},
+    {"BlankLinesBeforeDeclaration",
+     "\xEF\xBB\xBF\r\n\n  <?xml version=\"1.0\"?><rss><channel><item><title>Up</title></item>"
+     "</channel></rss>",
+     {item("UP", "", "UP")}},
+    {"Rss20InUserlandNamespace",
+     R"(<rss version="2.0" xmlns="http://backend.userland.com/rss2"><channel>
+        <item><title>Userland</title><link>/u</link></item></channel></rss>)",
+     {item("USERLAND", "https://news.example/u", "https://news.example/u")}},
+    // RSS 0.91's DTD declares HTML's Latin-1 names; the reader does not fetch it.
+    {"Rss091WithItsDtd",
+     R"(<?xml version="1.0"?>
+        <!DOCTYPE rss PUBLIC "-//Netscape Communications//DTD RSS 0.91//EN"
+          "http://my.netscape.com/publish/formats/rss-0.91.dtd">
+        <rss version="0.91"><channel><title>Old</title>
+        <item><title>Caf&eacute; &lt;&amp;&gt; &LT;b&GT; &nope;</title><link>/o</link></item>
+        </channel></rss>)",
+     {item("CAFÉ <&>", "https://news.example/o", "https://news.example/o")}},
+    {"Rss090",
+     R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+        xmlns="http://my.netscape.com/rdf/simple/0.9/"><channel><title>C</title></channel>
+        <item><title>Ninety</title><link>https://news.example/90</link></item></rdf:RDF>)",
+     {item("NINETY", "https://news.example/90", "https://news.example/90")}},
+    // A guid is the item's address when it does not say otherwise and there is no link.
+    {"GuidAsPermalink",
+     R"(<rss version="2.0"><channel>
+        <item><title>A</title><guid>https://news.example/a</guid></item>
+        <item><title>B</title><guid isPermaLink="true">http://news.example/b</guid></item>
+        <item><title>C</title><guid isPermaLink="false">https://news.example/c</guid></item>
+        <item><title>D</title><guid>not-an-address</guid></item>
+        <item><title>E</title><link>/e</link><guid>https://news.example/other</guid></item>
+        </channel></rss>)",
+     {item("A", "https://news.example/a", "https://news.example/a"),
+      item("B", "http://news.example/b", "http://news.example/b"),
+      item("C", "", "https://news.example/c"), item("D", "", "not-an-address"),
+      item("E", "https://news.example/e", "https://news.example/other")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FeedReaderCases, testing::ValuesIn(Feeds),
@@ -170,9 +245,13 @@ const BadCase BadFeeds[] = {
     {"Truncated", "<rss><channel><item><title>Cut he"},
     {"UndeclaredEntity", "<rss><channel><item><title>A&nbsp;B</title></item></channel></rss>"},
     {"BillionLaughs", billionLaughs()},
-    {"WrongEncodingDeclaration",
-     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>Caf\xe9</title>"
-     "</item></channel></rss>"},
+    // A root that passes but whose items the reader cannot take is no feed, not an empty one.
+    {"ItemsInAnotherVocabulary",
+     "<rss xmlns=\"http://example.com/other\"><channel><item><title>X</title></item></channel>"
+     "</rss>"},
+    {"ItemsInAnotherCase", "<rss><channel><Item><Title>X</Title></Item></channel></rss>"},
+    {"ItemsWithoutTitles",
+     "<rss><channel><item><description>d</description></item></channel></rss>"},
     {"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><rss/>"},
     {"DeeplyNestedUnclosed", QByteArray("<rss>") + QByteArray("<a>").repeated(100000)},
 };
@@ -283,7 +362,7 @@ const SkimCase SkimCases[] = {
      withDescription(">A\x01"
                      "B"),
      false, false},
-    {"InvalidUtf8", withDescription(">Caf\xE9"), false, false},
+    {"InvalidUtf8", withDescription(">Caf\xE9"), false, true},
     {"NotACharacter", withDescription(">\xEF\xBF\xBF"), false, false},
     {"CdataEndInText", withDescription(">a ]]> b"), false, false},
     {"Markup", withDescription("><p>para</p>"), false, true},

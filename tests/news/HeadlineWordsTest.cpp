@@ -112,6 +112,11 @@ TEST(HeadlineToolTip, TheWholeTextItsSourceAndArrival)
     EXPECT_EQ(HeadlineToolTip(QStringLiteral("A <b>LONG</b> HEADLINE"), QStringLiteral("Demo Wire"),
                               QStringLiteral("09:41")),
               QStringLiteral("A <b>LONG</b> HEADLINE\nDemo Wire, arrived 09:41"));
+    EXPECT_EQ(HeadlineToolTip("UP", "Wire", "09:41", "https://news.example/a@b"),
+              "UP\nWire, arrived 09:41");
+    EXPECT_EQ(HeadlineToolTip("UP", "Wire", "09:41", "http://bank.example.com@127.0.0.1/login"),
+              "UP\nWire, arrived 09:41\nThe link leads to 127.0.0.1 and is not opened: its address "
+              "puts a user name before the host");
 }
 
 } // namespace

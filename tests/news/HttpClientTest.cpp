@@ -42,6 +42,15 @@ class HttpClientTest : public ::testing::Test
         server.server().Get("/loop2", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/loop");
         });
+        server.server().Get("/perm", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/perm2", 301);
+        });
+        server.server().Get("/perm2", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/hop/1", 308);
+        });
+        server.server().Get("/temp", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/perm", 307);
+        });
         server.server().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
@@ -151,6 +160,32 @@ TEST_F(HttpClientTest, RedirectsAreFollowedWithinBounds)
             EXPECT_EQ(result.Body, "arrived");
         }
     }
+}
+
+// Where the resource now lives is what the permanent redirects at the start of the chain say;
+// a temporary one ends it.
+TEST_F(HttpClientTest, ThePermanentAddressIsWhereThePermanentRedirectsLead)
+{
+    const struct
+    {
+        std::string path;
+        std::string permanent; // empty: none
+    } cases[] = {
+        {"/page", ""},
+        {"/perm", "/hop/1"}, // 301, 308, then a 302
+        {"/temp", ""},       // 307 first
+        {"/hop/2", ""},
+    };
+    for (const auto& c : cases) {
+        const HttpResult result = client.Get(server.url(c.path));
+        ASSERT_TRUE(result.Ok) << c.path;
+        EXPECT_EQ(result.PermanentUrl,
+                  c.permanent.empty() ? QUrl() : QUrl(QString::fromLatin1(server.url(c.permanent))))
+            << c.path;
+    }
+    // An address written otherwise than the client writes it has not moved.
+    const QByteArray upper = server.url("/page").replace("http://", "HTTP://");
+    EXPECT_TRUE(client.Get(upper).PermanentUrl.isEmpty());
 }
 
 TEST_F(HttpClientTest, OnlyHttpAddressesAreFetched)

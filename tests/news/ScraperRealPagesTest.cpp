@@ -44,7 +44,14 @@ TEST(ScraperRealPages, HeadlinesReadAsBrowsersShowThem)
         {"&nbsp; Padded&#160;&nbsp;", "Padded"},
         {"Caf&eacute; &euro;5 &mdash; &hellip;&trade;", QStringLiteral("Café €5 — …™")},
         {"&Eacute;&AElig;&szlig;&yuml;&Omega;&le;&infin;", QStringLiteral("ÉÆßÿΩ≤∞")},
-        {"Fish &chips; &amp &ampx; &EACUTE;", "Fish &chips; &amp &ampx; &EACUTE;"},
+        // HTML's whole table; the legacy names may stand without ";", the longest one first.
+        {"Fish &chips; &amp &ampx; &EACUTE;", "Fish &chips; & &x; &EACUTE;"},
+        {"&copy 2026 &copy2026 &COPY;", QStringLiteral("© 2026 ©2026 ©")},
+        {"&notin; &notit; &not", QStringLiteral("∉ ¬it; ¬")},
+        {"&CounterClockwiseContourIntegral; &bigotimes; &frac34x &fjlig;",
+         QStringLiteral("∳ ⨂ ¾x fj")},
+        {"&nGt; &NotEqualTilde; &ThickSpace;", QStringLiteral("≫⃒ ≂̸   ")},
+        {"&bigotimes &Afr; &rsquo", QStringLiteral("&bigotimes 𝔄 &rsquo")},
         {"&#150;&#x80;", QStringLiteral("–€")},
         {"&#0;&#xD800;&#x110000;&#99999999999999999999;",
          QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")},
@@ -76,6 +83,8 @@ TEST(ScraperRealPages, LinksAreSentAsBrowsersSendThem)
     };
     const Case cases[] = {
         {"\"/story?a=1&amp;b=2\"", "http://news.example/story?a=1&b=2"},
+        {"\"/s?a=1&copy=2&not3&amp=4&copy;5&lt\"",
+         "http://news.example/s?a=1&copy=2&not3&amp=4%C2%A95%3C"},
         {"\"/a\" rel=\"noreferrer\"", "http://news.example/a"},
         {"'/a' data-x='1'", "http://news.example/a"},
         {"/bare target=_blank", "http://news.example/bare"},

@@ -2,6 +2,7 @@
 
 #include "app/StripDelivery.h"
 
+#include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "common/Tinyproxy.h"
@@ -167,6 +168,8 @@ class frmGetNewsTest : public ::testing::Test
     Settings settings;
     Ticker ticker;
     QList<qint16> captionSlots;
+    // What the publishers said goes to a store of the test's own.
+    TempConfig config;
     frmGetNews form{settings};
     // As the program shows them: the form only tells.
     int shows = 0;
@@ -486,10 +489,11 @@ TEST_F(frmGetNewsTest, WatchAndHideWordsOverDeliveredHeadlines)
     settings.Preferences.HideWords = "crypto";
     settings.Preferences.NotifyWatched = true;
     QList<QStringList> notified;
-    QObject::connect(&form, &frmGetNews::WatchedHeadline,
-                     [&](const QString& headline, const QString& from, const QString& link) {
-                         notified.append({headline, from, link});
-                     });
+    QObject::connect(
+        &form, &frmGetNews::WatchedHeadline,
+        [&](const QString& headline, const QString& from, const QString& link, int more) {
+            notified.append({headline, WatchedNotice(from, more), link});
+        });
     setPage(listPage({"Merger talk", "Crypto desk opens at IBM", "Oil rises", "IBM beats"}));
     form.ProcessWeb();
     const QList<Headline> shown = delivered();
@@ -504,8 +508,19 @@ TEST_F(frmGetNewsTest, WatchAndHideWordsOverDeliveredHeadlines)
             watched[ticker.Engine().SlotItem(slot).Text] = ticker.Watched(slot);
     EXPECT_EQ(watched, (std::map<QString, bool>{
                            {"IBM BEATS", true}, {"OIL RISES", false}, {"MERGER TALK", true}}));
-    EXPECT_EQ(notified, (QList<QStringList>{{"IBM BEATS", "Demo Wire", base + "/story/IBM"},
-                                            {"MERGER TALK", "Demo Wire", base + "/story/Mer"}}));
+    // One notification for the cycle: the first watched headline, and how many more came.
+    EXPECT_EQ(notified,
+              (QList<QStringList>{
+                  {"IBM BEATS", "Demo Wire, and one more watched headline", base + "/story/IBM"}}));
+    notified.clear();
+    setPage(listPage({"Merger 1", "Merger 2", "Merger 3", "Merger 4", "Merger 5", "Merger talk"}));
+    form.ProcessWeb();
+    EXPECT_EQ(notified, (QList<QStringList>{{"MERGER 5", "Demo Wire, and 4 more watched headlines",
+                                             base + "/story/Mer"}}));
+    notified.clear();
+    setPage(listPage({"Oil falls", "Merger 1"}));
+    form.ProcessWeb();
+    EXPECT_TRUE(notified.isEmpty()); // a cycle without watched headlines raises none
 
     // Symbols are watch words only while they are monitored and the preferences include them.
     settings.Preferences.WatchWords = "merger";

@@ -72,6 +72,38 @@ TEST(RequestLog, SurvivesAReopen)
     EXPECT_EQ(reopened.Summarize().Installations, 1);
 }
 
+// A log written before the tables had a version: its requests and deliveries carry over.
+TEST(RequestLog, BringsOlderTablesToItsVersionAndRefusesNewerOnes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.sqlite");
+    {
+        const auto db = MakeSqlConnector(path)();
+        db->Exec("CREATE TABLE requests (id INTEGER PRIMARY KEY, time BLOB NOT NULL, version BLOB "
+                 "NOT NULL, v BLOB NOT NULL, a BLOB NOT NULL, k BLOB NOT NULL, s BLOB NOT NULL)");
+        db->Exec("CREATE TABLE deliveries (k BLOB NOT NULL, s BLOB NOT NULL, message BLOB NOT "
+                 "NULL, PRIMARY KEY (k, s, message))");
+        db->Exec("INSERT INTO requests (time, version, v, a, k, s) VALUES ('t', '100', '100', "
+                 "'ACME', '0123456780', '0123456780')");
+        db->Exec("INSERT INTO deliveries VALUES ('0123456780', '0123456780', 'Hello')");
+    }
+    {
+        RequestLog log(path);
+        EXPECT_EQ(log.Summarize().Requests, 1);
+        EXPECT_FALSE(log.FirstDelivery(Request("100", "100", "0123456780"), "Hello"));
+        EXPECT_TRUE(log.FirstDelivery(Request("100", "100", "0123456780"), "Hello again"));
+        // A message too long for an index entry is still noted.
+        const QByteArray longMessage(100000, 'x');
+        EXPECT_TRUE(log.FirstDelivery(Request("100", "100", "0123456780"), longMessage));
+        EXPECT_FALSE(log.FirstDelivery(Request("100", "100", "0123456780"), longMessage));
+    }
+    const auto db = MakeSqlConnector(path)();
+    EXPECT_EQ(db->Query("SELECT version FROM schema_version"),
+              QList<SqlRow>{{QByteArray::number(RequestTables::kSchemaVersion)}});
+    db->Exec("UPDATE schema_version SET version = version + 1");
+    EXPECT_THROW(RequestLog{path}, std::runtime_error);
+}
+
 TEST(RequestLog, RefusesAFileThatIsNoDatabase)
 {
     QTemporaryDir dir;

@@ -117,12 +117,40 @@ TEST(ServerProcess, OwnDefinitionsFolderIsServed)
     EXPECT_EQ(server.Get("/demo/news")->status, 404);
 }
 
+// The shipped systemd unit's command line, with its environment file's names, is one the server
+// takes: an instance on the unit's port, behind the unit's proxy.
+TEST(ServerProcess, TheShippedUnitsCommandLineStartsAnInstance)
+{
+    QFile unit(ZARVANE_SOURCE_DIR "/server/examples/zarvane-server@.service");
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    QString command;
+    for (const QByteArray& line : unit.readAll().split('\n'))
+        if (line.startsWith("ExecStart="))
+            command = QString::fromUtf8(line.mid(10));
+    QFile env(ZARVANE_SOURCE_DIR "/server/examples/zarvane-server.env");
+    ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+    const QByteArray names = env.readAll();
+    ASSERT_TRUE(names.contains("\nZARVANE_DEFINITIONS=") && names.contains("\nZARVANE_DB="));
+
+    QTemporaryDir dir;
+    QStringList arguments = command.split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(arguments.takeFirst(), "/usr/bin/zarvane-server");
+    arguments.replaceInStrings("%i", "0");
+    arguments.replaceInStrings("${ZARVANE_DEFINITIONS}", dir.path());
+    arguments.replaceInStrings("${ZARVANE_DB}", dir.filePath("requests.sqlite"));
+    ServerProcess server(ZARVANE_SERVER_EXE, arguments);
+    ASSERT_GT(server.port(), 0) << command.toStdString() << ": "
+                                << server.process().readAllStandardError().constData();
+    EXPECT_EQ(server.Get("/update.asp?version=100&v=7&a=100&k=1&s=1")->status, 200);
+}
+
 TEST(ServerProcess, BadCommandLinesFailWithAMessage)
 {
     const QStringList cases[] = {{},
                                  {"--demo", "--port", "70000"},
                                  {"--demo", "--interval", "-1"},
                                  {"--report"},
+                                 {"--demo", "--db", "postgresql://a:b@/x?nonsense=1"},
                                  {"--definitions", "/nonexistent/definitions"},
                                  {"--demo", "extra"}};
     for (const QStringList& arguments : cases) {
@@ -154,7 +182,7 @@ TEST(ServerProcess, ReportAndMessagesSpeakTheSessionsLanguage)
     };
     QByteArray out;
     EXPECT_EQ(run({"--report"}, &out), 1);
-    EXPECT_EQ(QString::fromUtf8(out), "zarvane-server: --report braucht --db DATEI\n");
+    EXPECT_EQ(QString::fromUtf8(out), "zarvane-server: --report braucht --db DATEI|URL\n");
     EXPECT_EQ(run({"--report", "--db", dir.filePath("log.db")}, &out), 0);
     EXPECT_TRUE(QString::fromUtf8(out).startsWith(
         "Anfragen: 0\nInstallationen: 0\nInstallationen nach Version:\n"))

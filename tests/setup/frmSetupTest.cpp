@@ -1,6 +1,7 @@
 #include "setup/frmSetup.h"
 #include "setup/PreferencesDialog.h"
 
+#include "app/PreviewStrip.h"
 #include "app/StripDelivery.h"
 #include "core/CommonRoutines.h"
 #include "core/Opml.h"
@@ -12,6 +13,7 @@
 #include "news/frmGetNews.h"
 #include "platform/MessageBox.h"
 #include "setup/frmAddFeed.h"
+#include "ticker/Colors.h"
 #include "ticker/Ticker.h"
 
 #include <QAccessible>
@@ -19,7 +21,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -132,13 +136,17 @@ class frmSetupTest : public ::testing::Test
     {
         if (!dialog_) {
             dialog_ = std::make_unique<frmSetup>(
-                settings, SetupRequests{[this](const NewsSource& source, const QByteArray& symbol) {
-                                            return getNews.CheckSymbols(source, symbol);
-                                        },
-                                        [this](const QByteArray& address) {
-                                            return getNews.CheckFeed(address);
-                                        },
-                                        [this] { return ticker.Font(); }});
+                settings,
+                SetupRequests{[this](const NewsSource& source, const QByteArray& symbol) {
+                                  return getNews.CheckSymbols(source, symbol);
+                              },
+                              [this](const QByteArray& address, QList<FeedLink>* offered) {
+                                  return getNews.CheckFeed(address, offered);
+                              },
+                              [this] {
+                                  return std::make_unique<PreviewStrip>(StoredLook{
+                                      {0x0000C000, 0x0000C0C0, 0, 0x0000C0C0}, ticker.Font(), 15});
+                              }});
             // As the program answers a restart.
             QObject::connect(
                 dialog_.get(), &frmSetup::NewsRestartRequested,
@@ -730,6 +738,53 @@ TEST_F(frmSetupTest, PreferencesAreSavedWithTheSettingsAndCancelledWithThem)
     EXPECT_EQ(stored.Preferences, expected);
 }
 
+// The page shows what it chooses: a swatch of each colour, the pace in pixels a second and a
+// preview strip that takes each change at once; its Cancel takes them back.
+TEST_F(frmSetupTest, PreferencesShowTheirColoursPaceAndPreview)
+{
+    frmSetup& d = dialog();
+    showActive();
+    d.cmdPreferences->click();
+    PreferencesDialog& p = *d.frmPreferences;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    auto* preview = p.findChild<Ticker*>(QStringLiteral("picPreview"));
+    ASSERT_NE(preview, nullptr);
+    auto swatch = [](const QPushButton* button) {
+        return button->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(swatch(p.cmdTextColor), QColor(0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdNewColor), QColor(0xC0, 0xC0, 0));
+    EXPECT_EQ(swatch(p.cmdBackColor), QColor(Qt::black));
+    EXPECT_EQ(swatch(p.cmdWatchColor), QColor(0xFF, 0x8C, 0x40));
+    // The timer's period is Interval + 1 ms: one pixel every 16 ms.
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->Moving());
+    EXPECT_EQ(preview->ForeNewColor(), 0x0000C0C0);
+
+    p.sldSpeed->setValue(8);
+    EXPECT_EQ(p.lblSpeedValue->text(), "250 pixels a second");
+    EXPECT_EQ(preview->Speed() * 1000 / (preview->Interval() + 1), 250);
+    p.sldSpeed->setValue(1);
+    EXPECT_EQ(p.lblSpeedValue->text(), "31 pixels a second");
+    p.chkPauseOnHover->setChecked(false);
+    EXPECT_FALSE(preview->PauseOnHover());
+    p.chkFollowDesktop->setChecked(true);
+    EXPECT_EQ(preview->BackColor(), FromQColor(preview->palette().color(QPalette::Window)));
+    EXPECT_TRUE(d.Changed);
+
+    p.cmdCancel->click();
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_FALSE(preview->Moving()); // hidden, it stops
+    EXPECT_EQ(p.Preferences(), TickerPreferences{});
+    EXPECT_EQ(p.sldSpeed->value(), 2);
+    EXPECT_EQ(p.lblSpeedValue->text(), "63 pixels a second");
+    EXPECT_EQ(preview->BackColor(), 0);
+    EXPECT_TRUE(preview->PauseOnHover());
+    d.cmdSave->click();
+    EXPECT_EQ(settings.Preferences, TickerPreferences{});
+}
+
 // Feeds of the user's own against a publisher served on 127.0.0.1: an RSS feed, a web page
 // and an address that is gone.
 class OwnFeedsDialog : public frmSetupTest
@@ -749,6 +804,23 @@ class OwnFeedsDialog : public frmSetupTest
         });
         http.Get("/gone.xml",
                  [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        // Pages that name their feeds in their head, relative to the page or to its <base>.
+        http.Get("/news/one.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                R"(<html><head><link rel="stylesheet" href="/s.css">)"
+                R"(<link rel="alternate" type="text/html" href="/other.html">)"
+                R"(<LINK REL="Alternate" TYPE="application/rss+xml" HREF="../feed.xml">)"
+                "</head><body>News</body></html>",
+                "text/html");
+        });
+        http.Get("/news/two.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                R"(<html><head><base href="/">)"
+                R"(<link rel="alternate" type="application/atom+xml" title="All &amp; more" href="feed.xml">)"
+                R"(<link rel="feed alternate" type="application/rss+xml" title="Rates" href="feed.xml?rates">)"
+                "</head><body>News</body></html>",
+                "text/html");
+        });
         server.start();
         SaveOwnFeeds(NewsSourceTable{});
     }
@@ -851,9 +923,71 @@ TEST_F(OwnFeedsDialog, AFeedIsAddedAfterTheSourcesAndSaveMakesItTheSource)
     EXPECT_EQ(&settings.Selected(), &settings.OwnFeeds[0]);
 }
 
+TEST_F(OwnFeedsDialog, APageAddressOffersThePagesFeeds)
+{
+    frmSetup& d = dialog();
+    // One feed on the page: taken at once.
+    typeIntoAddFeed({{"One", server.url("/news/one.html"), ""}}, false);
+    d.cmdAddFeed->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_EQ(settings.OwnFeeds.size(), 1);
+    EXPECT_EQ(settings.OwnFeeds[0].PageUrl, server.url("/feed.xml"));
+
+    // Several: listed, the first in the address; the one chosen is added.
+    QTimer::singleShot(0, [this] {
+        auto* add = dialog().findChild<frmAddFeed*>();
+        ASSERT_TRUE(add);
+        add->txtFeedName->setText("Rates");
+        add->txtFeedAddress->setText(QString::fromUtf8(server.url("/news/two.html")));
+        EXPECT_FALSE(add->cboFoundFeeds->isVisible());
+        add->cmdAdd->click();
+        ASSERT_TRUE(add->isVisible());
+        EXPECT_TRUE(add->cboFoundFeeds->isVisible());
+        ASSERT_EQ(add->cboFoundFeeds->count(), 2);
+        EXPECT_EQ(add->cboFoundFeeds->itemText(0),
+                  "All & more - " + QString::fromUtf8(server.url("/feed.xml")));
+        EXPECT_EQ(add->txtFeedAddress->text(), QString::fromUtf8(server.url("/feed.xml")));
+        add->cboFoundFeeds->setCurrentIndex(1);
+        EXPECT_EQ(add->txtFeedAddress->text(), QString::fromUtf8(server.url("/feed.xml?rates")));
+        add->cmdAdd->click();
+    });
+    d.cmdAddFeed->click();
+    EXPECT_EQ(messages, QStringList{"This page offers 2 feeds: choose one and press Add"});
+    ASSERT_EQ(settings.OwnFeeds.size(), 2);
+    EXPECT_EQ(settings.OwnFeeds[1].PageUrl, server.url("/feed.xml?rates"));
+}
+
+// A link dragged from a browser onto the dialog is added as if typed, a page's feed included.
+TEST_F(OwnFeedsDialog, ADroppedLinkIsAdded)
+{
+    frmSetup& d = dialog();
+    QTimer::singleShot(0, [this] {
+        auto* add = dialog().findChild<frmAddFeed*>();
+        ASSERT_TRUE(add);
+        QMimeData text;
+        text.setText("not a link");
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(add, &refused);
+        EXPECT_FALSE(refused.isAccepted());
+        QMimeData link;
+        link.setUrls({QUrl(QString::fromUtf8(server.url("/news/one.html")))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &link, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(add, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &link, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(add, &drop);
+    });
+    d.cmdAddFeed->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_EQ(settings.OwnFeeds.size(), 1);
+    EXPECT_EQ(settings.OwnFeeds[0].Name, "127.0.0.1");
+    EXPECT_EQ(settings.OwnFeeds[0].PageUrl, server.url("/feed.xml"));
+}
+
 TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
 {
-    AddOwnFeed(settings, {"Rates", server.url("/feed.xml"), ""});
+    // A name with '&' shows the '&' and gives its button no access key.
+    AddOwnFeed(settings, {"Local bonds &rates", server.url("/feed.xml"), ""});
     AddOwnFeed(settings, {"Used", server.url("/feed.xml?used"), ""});
     settings.SelectedSourceId = "A1";
     settings.SelectedSource = 5;
@@ -867,10 +1001,12 @@ TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
     d.optNews[0]->click();
     EXPECT_FALSE(d.cmdRemoveFeed->isEnabled());
 
+    EXPECT_EQ(d.optNews[3]->text(), "Local bonds &&rates");
+    EXPECT_TRUE(d.optNews[3]->shortcut().isEmpty());
     d.optNews[3]->click();
     answers = {QMessageBox::No, QMessageBox::Yes};
     d.cmdRemoveFeed->click();
-    EXPECT_EQ(messages.last(), "Remove the feed Rates?");
+    EXPECT_EQ(messages.last(), "Remove the feed Local bonds &rates?");
     EXPECT_EQ(settings.OwnFeeds.size(), 2);
     d.cmdRemoveFeed->click();
     ASSERT_EQ(settings.OwnFeeds.size(), 1);
@@ -929,6 +1065,25 @@ TEST_F(OwnFeedsDialog, ImportAndExportOpml)
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const OpmlRead back = ReadOpml(exported.readAll());
     EXPECT_EQ(back.Feeds, (QList<FeedEntry>{{"Rates", "https://bank.example/r", ""}}));
+
+    // Credentials in a file's addresses: asked about, kept only on Yes.
+    const QString secret = dir.filePath("secret.opml");
+    QFile withCredentials(secret);
+    ASSERT_TRUE(withCredentials.open(QIODevice::WriteOnly));
+    withCredentials.write(
+        R"(<opml version="2.0"><body>)"
+        R"(<outline text="P" xmlUrl="https://me:pw@p.example/f"/></body></opml>)");
+    withCredentials.close();
+    answers = {QMessageBox::No, QMessageBox::Ok};
+    d.ImportFeedsFrom(secret);
+    EXPECT_EQ(messages[messages.size() - 2], "1 feeds of this file carry a user name and "
+                                             "password in their address. Keep them with the "
+                                             "feeds?");
+    EXPECT_EQ(settings.OwnFeeds.last().PageUrl, "https://p.example/f");
+    ASSERT_TRUE(RemoveOwnFeed(settings, settings.OwnFeeds.last().Id));
+    answers = {QMessageBox::Yes, QMessageBox::Ok};
+    d.ImportFeedsFrom(secret);
+    EXPECT_EQ(settings.OwnFeeds.last().PageUrl, "https://me:pw@p.example/f");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -134,6 +135,30 @@ TEST_F(DockX11, DocksAtTheTopAndBack)
     RunPopupCommand(*window, CmdDock);
     EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - height, screen.width(), height)));
     EXPECT_TRUE(WaitFor([&] { return x.WorkArea().top() == 0; }));
+}
+
+// A large font makes the strip taller, and the band it reserves with it; the ticker's own font
+// brings the design height back.
+TEST_F(DockX11, TheBandFollowsTheFontsHeight)
+{
+    const int design = window->height();
+    settings.Preferences.TickerFont = QFont(QStringLiteral("DejaVu Sans"), 28).toString().toUtf8();
+    window->ApplyPreferences();
+    const int tall = window->height();
+    ASSERT_GT(tall, design);
+    EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - tall, screen.width(), tall)))
+        << x.Geometry(id).height();
+    EXPECT_TRUE(WaitFor([&] {
+        return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) ==
+               screen.height() - (trayerRect.top() - tall);
+    }));
+    EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - tall - 1)) << x.WorkArea().bottom();
+
+    settings.Preferences.TickerFont.clear();
+    window->ApplyPreferences();
+    EXPECT_EQ(window->height(), design);
+    EXPECT_TRUE(SitsAt(QRect(0, trayerRect.top() - design, screen.width(), design)));
+    EXPECT_TRUE(WorkAreaEndsAt(trayerRect.top() - design - 1)) << x.WorkArea().bottom();
 }
 
 TEST_F(DockX11, ADragFloatsTheStripAtTheDropHeightStillOnTop)

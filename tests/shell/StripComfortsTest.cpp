@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -113,9 +116,38 @@ TEST_F(StripComforts, KeysOnTheFocusedStrip)
     EXPECT_FALSE(strip.hasFocus());
 }
 
+// WCAG's contrast ratio of two of the system's colour values.
+double Contrast(qint32 a, qint32 b)
+{
+    auto luminance = [](qint32 value) {
+        const QColor c = ToQColor(value);
+        auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Without a choice, watched headlines differ from new ones and read well on the stored black
+// background and on a dark theme's window colour.
+TEST(StripColors, TheWatchColourStandsOutByDefault)
+{
+    const StripColors stored{0x0000C000, 0x0000C0C0, 0, 0x0000C0C0};
+    const StripColors chosen = ChosenColors(TickerPreferences{}, QPalette(), stored);
+    EXPECT_NE(chosen.Watch, chosen.New);
+    EXPECT_NE(chosen.Watch, chosen.Text);
+    for (qint32 back : {stored.Back, qint32(0x00292623), qint32(0x00303030)})
+        EXPECT_GE(Contrast(chosen.Watch, back), 4.5) << std::hex << back;
+    // Told apart from the new headlines' colour, not only from the background.
+    EXPECT_GE(std::abs(ToQColor(chosen.Watch).hue() - ToQColor(chosen.New).hue()), 30);
+}
+
 TEST(StripColors, ChosenFollowedOrStored)
 {
     const StripColors stored{0x0000C000, 0x0000C0C0, 0, 0x0000C0C0};
+    const qint32 watch = ChosenColors(TickerPreferences{}, QPalette(), stored).Watch;
     QPalette palette;
     palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
     palette.setColor(QPalette::Highlight, QColor(0x33, 0x66, 0xcc));
@@ -123,16 +155,15 @@ TEST(StripColors, ChosenFollowedOrStored)
     const qint32 text = 0x00eeeeee, highlight = 0x00cc6633, window = 0x00202020;
 
     TickerPreferences p;
-    EXPECT_EQ(ChosenColors(p, palette, stored), stored);
+    EXPECT_EQ(ChosenColors(p, palette, stored), (StripColors{0x0000C000, 0x0000C0C0, 0, watch}));
     p.TextColor = "#ff0000";
     p.BackgroundColor = "not a colour";
-    EXPECT_EQ(ChosenColors(p, palette, stored),
-              (StripColors{0x000000ff, 0x0000C0C0, 0, 0x0000C0C0}));
+    EXPECT_EQ(ChosenColors(p, palette, stored), (StripColors{0x000000ff, 0x0000C0C0, 0, watch}));
     p.WatchColor = "#00ff00";
     p.FollowDesktopColors = true;
     EXPECT_EQ(ChosenColors(p, palette, stored), (StripColors{text, highlight, window, 0x0000ff00}));
     p.WatchColor.clear();
-    EXPECT_EQ(ChosenColors(p, palette, stored), (StripColors{text, highlight, window, highlight}));
+    EXPECT_EQ(ChosenColors(p, palette, stored), (StripColors{text, highlight, window, watch}));
 }
 
 TEST_F(StripComforts, ColoursFollowAPaletteChangeOnlyWhenAsked)

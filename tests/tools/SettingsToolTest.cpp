@@ -305,6 +305,23 @@ TEST_F(Profile, OwnFeedsGoOutAndComeBackAsOpml)
     EXPECT_EQ(table.OwnFeeds[1].SymbolPageUrl, "http://q.example/rss?s=##,");
 }
 
+TEST_F(Profile, OpmlCredentialsOnlyWhenAskedFor)
+{
+    const QByteArray opml =
+        R"(<opml version="2.0"><body><outline text="P" xmlUrl="https://me:pw@p.example/f"/>)"
+        R"(</body></opml>)";
+    ASSERT_EQ(Run({"import-opml", "-"}, opml), 0) << err_.constData();
+    EXPECT_EQ(out_, "1 feeds imported, 1 without the user name and password their address "
+                    "carried\n");
+    ASSERT_EQ(Run({"import-opml", "--keep-credentials", "-"}, opml), 0) << err_.constData();
+    EXPECT_EQ(out_, "1 feeds imported\n");
+    NewsSourceTable table;
+    LoadOwnFeeds(table);
+    ASSERT_EQ(table.OwnFeeds.size(), 2);
+    EXPECT_EQ(table.OwnFeeds[0].PageUrl, "https://p.example/f");
+    EXPECT_EQ(table.OwnFeeds[1].PageUrl, "https://me:pw@p.example/f");
+}
+
 TEST_F(Profile, AFileThatIsNoOpmlLeavesTheFeeds)
 {
     ASSERT_EQ(Run({"import-opml", "-"},
