@@ -45,6 +45,10 @@ class DesktopDock
     // Calls `changed` from the event loop whenever a panel may have started, moved or gone.
     virtual void WatchPanels(std::function<void()> changed) = 0;
 
+    // Calls `requested` from the event loop when the desktop asks the window manager to close
+    // the window and the window manager may keep that from a dock.
+    virtual void WatchCloseRequests(QWidget& window, std::function<void()> requested) = 0;
+
     // Before `popup` opens over the shown window at `at` (global, logical pixels): where the
     // window's surface has a role of the dock's own, the popup becomes its child there.
     virtual void PreparePopup(QWidget& window, QWidget& popup, const QPoint& at) = 0;

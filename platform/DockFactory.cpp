@@ -26,6 +26,7 @@ class NoDock : public DesktopDock
     void SetStrut(QWidget&, Edge, const QRect&) override {}
     void ClearStrut(QWidget&) override {}
     void WatchPanels(std::function<void()>) override {}
+    void WatchCloseRequests(QWidget&, std::function<void()>) override {}
     void PreparePopup(QWidget&, QWidget&, const QPoint&) override {}
 };
 

@@ -33,6 +33,8 @@ class LayerShellDock : public DesktopDock
     void SetStrut(QWidget& window, Edge edge, const QRect& band) override;
     void ClearStrut(QWidget& window) override;
     void WatchPanels(std::function<void()>) override {}
+    // The compositor's close of a layer surface reaches the window itself.
+    void WatchCloseRequests(QWidget&, std::function<void()>) override {}
     void PreparePopup(QWidget& window, QWidget& popup, const QPoint& at) override;
 
   private:

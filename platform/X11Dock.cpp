@@ -287,6 +287,12 @@ void X11Dock::WatchPanels(std::function<void()> changed)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
+void X11Dock::WatchCloseRequests(QWidget& window, std::function<void()> requested)
+{
+    closeRequests_ = std::make_unique<X11CloseRequests>(
+        [&window] { return uint32_t(window.internalWinId()); }, std::move(requested));
+}
+
 bool X11Dock::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")

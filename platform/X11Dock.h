@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopDock.h"
+#include "platform/X11CloseRequests.h"
 #include "platform/X11Reservations.h"
 
 #include <QAbstractNativeEventFilter>
@@ -29,6 +30,7 @@ class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
     void SetStrut(QWidget& window, Edge edge, const QRect& band) override;
     void ClearStrut(QWidget& window) override;
     void WatchPanels(std::function<void()> changed) override;
+    void WatchCloseRequests(QWidget& window, std::function<void()> requested) override;
     // Qt makes X11 popups override-redirect windows of their own.
     void PreparePopup(QWidget&, QWidget&, const QPoint&) override {}
 
@@ -58,4 +60,5 @@ class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
     QList<uint32_t> watched_;
     // Gathers a burst of property changes into one call.
     QTimer settle_;
+    std::unique_ptr<X11CloseRequests> closeRequests_;
 };

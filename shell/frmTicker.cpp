@@ -90,6 +90,8 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         ScreenChanged();
     });
     dock_->WatchPanels([this] { PanelsChanged(); });
+    // The same way as the window manager's own close request.
+    dock_->WatchCloseRequests(*this, [this] { close(); });
 }
 
 frmTicker::~frmTicker() = default;

@@ -19,10 +19,11 @@ desktop_start() {
   mkdir -p "$desktop_dir/home" "$desktop_dir/runtime"
   chmod 700 "$desktop_dir/runtime"
   # Xvfb picks a free display itself and writes its number to the pipe: no race between
-  # desktops started side by side.
+  # desktops started side by side. -noreset: a server that resets when its last client (the
+  # probe below) leaves turns away the window manager that connects meanwhile.
   local fd_file="$desktop_dir/display"
   HOME="$desktop_dir/home" XDG_RUNTIME_DIR="$desktop_dir/runtime" \
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >"$desktop_dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fd_file" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_pids+=($!)
   local n="" i
   for i in $(seq 1 200); do

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,18 +125,17 @@ class XDesktop
         return panel;
     }
     // What a window manager sends when the user closes a window.
-    void RequestClose(uint32_t window)
+    bool RequestClose(uint32_t window)
     {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = Atom("WM_PROTOCOLS");
-        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection_);
+        return Send(window, window, XCB_EVENT_MASK_NO_EVENT, "WM_PROTOCOLS",
+                    {Atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME});
+    }
+    // What a taskbar or wmctrl -c sends: a request to the window manager to close the window.
+    bool RequestCloseFromWindowManager(uint32_t window)
+    {
+        return Send(root_, window,
+                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                    "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2 /* a pager or taskbar */});
     }
     void Destroy(uint32_t window)
     {
@@ -144,6 +144,24 @@ class XDesktop
     }
 
   private:
+    // Waits for the server's answer: the server drops what a client sent just before it went
+    // away, so a message sent by a connection that closes next may never arrive.
+    bool Send(uint32_t destination, uint32_t window, uint32_t mask, const char* type,
+              std::vector<uint32_t> data)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = Atom(type);
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_send_event_checked(connection_, 0, destination, mask,
+                                                reinterpret_cast<const char*>(&event)));
+        std::free(error);
+        return error == nullptr;
+    }
+
     xcb_connection_t* connection_;
     uint32_t root_ = 0;
 };

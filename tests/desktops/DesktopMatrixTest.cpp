@@ -615,6 +615,33 @@ TEST_P(DesktopRow, TheStripLivesBesideThePanel)
     EXPECT_TRUE(Desktop::WaitFor([&] { return WorkAreaOf(0) == work0; }, 20s))
         << "work area " << Text(WorkAreaOf(0)).toStdString() << ", before "
         << Text(work0).toStdString();
+
+    // A close request from the window manager, or asked of it as a taskbar does, ends the
+    // program as Exit does, on the rows with the panel at the bottom.
+    if (row.edge != Side::Bottom)
+        return;
+    const struct
+    {
+        const char* way;
+        bool (*close)(quint32);
+    } ways[] = {{"WM_DELETE_WINDOW", Desktop::CloseWindow},
+                {"_NET_CLOSE_WINDOW", Desktop::CloseThroughWindowManager}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        StartProgram();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(BandBecomes([&](const QRect& b) { return b == bottom; }))
+            << Text(Band()).toStdString();
+        ASSERT_TRUE(way.close(ticker)) << "the X server refused the request";
+        ASSERT_TRUE(zarvane->WaitForExit(20s)) << "still running after the close request\n"
+                                               << zarvane->Output().constData();
+        EXPECT_TRUE(zarvane->ExitedNormally());
+        EXPECT_EQ(zarvane->ExitCode(), 0) << zarvane->Output().constData();
+        EXPECT_TRUE(Desktop::WaitFor([&] { return WorkAreaOf(0) == work0; }, 20s))
+            << "work area " << Text(WorkAreaOf(0)).toStdString() << ", before "
+            << Text(work0).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRow, testing::ValuesIn(kRows),

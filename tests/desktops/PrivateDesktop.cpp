@@ -71,9 +71,12 @@ QProcess* PrivateDesktop::Spawn(const QString& program, const QStringList& argum
 
 QString PrivateDesktop::StartX()
 {
-    // Xvfb picks a free display itself and writes its number to standard output.
+    // Xvfb picks a free display itself and writes its number to standard output. Without
+    // -noreset the server resets when its last client leaves (the probe below), and a window
+    // manager that connects meanwhile is turned away.
     QProcess* xvfb = Spawn(
-        "Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, true);
+        "Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+        true);
     if (!xvfb)
         return "Xvfb did not start";
     QByteArray number;
@@ -134,7 +137,13 @@ QString PrivateDesktop::Log() const
     for (const auto& process : processes_) {
         QFile file(process->objectName());
         file.open(QIODevice::ReadOnly);
-        log += "--- " + QFileInfo(file).fileName() + ":\n" +
+        const QString state =
+            process->state() == QProcess::NotRunning
+                ? QString(" (ended, %1 %2)")
+                      .arg(process->exitStatus() == QProcess::CrashExit ? "signal" : "status")
+                      .arg(process->exitCode())
+                : QString(" (running)");
+        log += "--- " + QFileInfo(file).fileName() + state + ":\n" +
                QString::fromLocal8Bit(file.readAll()).right(1500) + '\n';
     }
     return log;

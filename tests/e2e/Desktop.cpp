@@ -207,9 +207,14 @@ void Key(const QString& keys)
     Run("xdotool", {"key", keys});
 }
 
-void CloseWindow(quint32 window)
+bool CloseWindow(quint32 window)
 {
-    XDesktop().RequestClose(window);
+    return XDesktop().RequestClose(window);
+}
+
+bool CloseThroughWindowManager(quint32 window)
+{
+    return XDesktop().RequestCloseFromWindowManager(window);
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

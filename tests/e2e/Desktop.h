@@ -59,7 +59,10 @@ void Click(int x, int y, int button = 1);
 void Key(const QString& keys);
 // Sends the window the close request (WM_DELETE_WINDOW) that a window manager's close button
 // sends. openbox itself refuses _NET_CLOSE_WINDOW for dock windows, so the test speaks for it.
-void CloseWindow(quint32 window);
+// A close request as the window manager sends it to the window itself (WM_DELETE_WINDOW), and
+// as a taskbar or wmctrl -c asks the window manager for one (_NET_CLOSE_WINDOW to the root).
+bool CloseWindow(quint32 window);
+bool CloseThroughWindowManager(quint32 window);
 
 // Polls until the condition holds or the time runs out.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

@@ -544,17 +544,29 @@ TEST(DesktopExit, AFailedSaveLeavesExitUsableAndATerminationEndsWithAnError)
     holder.waitForFinished();
 }
 
+// Sent to the strip, and asked of openbox, which passes no close on to a dock window.
 TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
 {
     ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
-    Session s;
-    s.site.SetHeadlines({{"Merger talks end without a deal", "http://127.0.0.1:9/story/2"}});
-    s.Start();
-    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s));
-    Desktop::CloseWindow(s.ticker);
-    EXPECT_TRUE(s.ExitWithin(15s)) << "still running after the close request\n"
-                                   << s.zarvane->Output().constData();
-    ExpectOrderlyEnd(s);
+    const struct
+    {
+        const char* way;
+        bool (*close)(quint32);
+    } ways[] = {{"WM_DELETE_WINDOW", Desktop::CloseWindow},
+                {"_NET_CLOSE_WINDOW", Desktop::CloseThroughWindowManager}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        Session s;
+        s.site.SetHeadlines({{"Merger talks end without a deal", "http://127.0.0.1:9/story/2"}});
+        s.Start();
+        ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s));
+        ASSERT_TRUE(way.close(s.ticker)) << "the X server refused the request";
+        ASSERT_TRUE(s.ExitWithin(15s)) << "still running after the close request\n"
+                                       << s.zarvane->Output().constData();
+        EXPECT_TRUE(s.zarvane->ExitedNormally());
+        EXPECT_EQ(s.zarvane->ExitCode(), 0) << s.zarvane->Output().constData();
+        ExpectOrderlyEnd(s);
+    }
 }
 
 TEST(DesktopLanguage, TheProgramSpeaksTheSessionsLanguageAndCIsTheOriginal)

@@ -27,8 +27,8 @@ class TraylessDesktop
         env.insert("HOME", home_.path());
         env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         xvfb_.setProcessEnvironment(env);
-        xvfb_.start("Xvfb",
-                    {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                             "-noreset"});
         if (!Desktop::WaitFor([&] { return xvfb_.waitForReadyRead(100) || xvfb_.canReadLine(); },
                               20s))
             return;

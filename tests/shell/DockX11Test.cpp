@@ -261,14 +261,25 @@ TEST_F(DockX11, AFloatingStripStaysPutOnAScreenChange)
     EXPECT_TRUE(x.Property(id, "_NET_WM_STRUT_PARTIAL").empty());
 }
 
+// Straight from the window manager, and through it as a taskbar asks (the test desktop's openbox
+// passes no close on to a dock window).
 TEST_F(DockX11, ACloseRequestFromTheWindowManagerAsksToExit)
 {
-    QSignalSpy exit(window.get(), &frmTicker::ExitRequested);
-    x.RequestClose(id);
-    EXPECT_TRUE(WaitFor([&] { return exit.count() == 1; }));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(exit.count(), 1);
-    EXPECT_TRUE(x.Mapped(id)); // the shutdown, not the request, takes the window away
+    const struct
+    {
+        const char* way;
+        bool (XDesktop::*send)(uint32_t);
+    } ways[] = {{"WM_DELETE_WINDOW", &XDesktop::RequestClose},
+                {"_NET_CLOSE_WINDOW", &XDesktop::RequestCloseFromWindowManager}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        QSignalSpy exit(window.get(), &frmTicker::ExitRequested);
+        ASSERT_TRUE((x.*way.send)(id));
+        EXPECT_TRUE(WaitFor([&] { return exit.count() == 1; }));
+        WaitFor([] { return false; }, 200);
+        EXPECT_EQ(exit.count(), 1);
+        EXPECT_TRUE(x.Mapped(id)); // the shutdown, not the request, takes the window away
+    }
 }
 
 // Clicks with the real pointer, as the user would.

@@ -49,36 +49,62 @@ struct Session
     std::unique_ptr<ZarvaneProcess> zarvane;
 };
 
-TEST(ProgramOnKWin, DocksAsALayerSurfaceThatMaximizedWindowsKeepOutOf)
+// Opens a maximized window of another program until one gets `wanted` (any size when empty) as
+// its full-width size within a few seconds; gives the size it got, empty when none did. Every
+// size the windows were given is added to `sizes`.
+QSize MaximizedWindow(const QProcessEnvironment& env, const QSize& wanted, QByteArray& sizes)
 {
-    Session s(HeadlessCompositor::Kind::KWin);
-    s.Start("layer-shell on \"wayland\"");
-
-    // The log line comes before the band is in place, and a maximized window keeps the size it
-    // got: each try opens a new one.
-    const QByteArray expected = QByteArray::number(HeadlessCompositor::OutputWidth) + 'x' +
-                                QByteArray::number(HeadlessCompositor::OutputHeight - BandHeight);
-    QProcessEnvironment env = s.desktop.ClientEnvironment(s.profile.Root() + "/runtime");
-    env.insert("QT_QPA_PLATFORM", "wayland");
-    QByteArray sizes;
-    EXPECT_TRUE(SwaySession::WaitFor(
+    QSize got;
+    SwaySession::WaitFor(
         [&] {
             QProcess other;
             other.setProcessEnvironment(env);
             other.start(ZARVANE_BINARY_DIR "/bin/maximized_window", {});
+            QByteArray lines;
             const bool fits = SwaySession::WaitFor(
                 [&] {
                     other.waitForReadyRead(100);
-                    sizes += other.readAllStandardOutput();
-                    return sizes.contains(expected + '\n');
+                    lines += other.readAllStandardOutput();
+                    for (const QByteArray& line : lines.split('\n')) {
+                        const QList<QByteArray> parts = line.split('x');
+                        const QSize size(parts.value(0).toInt(), parts.value(1).toInt());
+                        if (size.width() == HeadlessCompositor::OutputWidth &&
+                            (wanted.isEmpty() || size == wanted)) {
+                            got = size;
+                            return true;
+                        }
+                    }
+                    return false;
                 },
                 3s);
+            sizes += lines;
             other.kill();
             other.waitForFinished();
             return fits;
         },
-        60s))
-        << "sizes of the maximized windows: " << sizes.constData();
+        60s);
+    return got;
+}
+
+// KWin may draw a title bar on a maximized window: what the band takes away is measured against
+// what the same KWin gives such a window before the strip is there.
+TEST(ProgramOnKWin, DocksAsALayerSurfaceThatMaximizedWindowsKeepOutOf)
+{
+    Session s(HeadlessCompositor::Kind::KWin);
+    ASSERT_TRUE(s.desktop.Problem().isEmpty()) << s.desktop.Problem().toStdString();
+    QProcessEnvironment env = s.desktop.ClientEnvironment(s.profile.Root() + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    QByteArray sizes;
+    const QSize alone = MaximizedWindow(env, QSize(), sizes);
+    ASSERT_FALSE(alone.isEmpty()) << "no maximized window without the strip: " << sizes.constData();
+
+    s.Start("layer-shell on \"wayland\"");
+    // The log line comes before the band is in place, and a maximized window keeps the size it
+    // got: each try opens a new one.
+    const QSize expected(alone.width(), alone.height() - BandHeight);
+    sizes.clear();
+    EXPECT_EQ(MaximizedWindow(env, expected, sizes), expected)
+        << "without the strip " << alone.height() << " px high; with it: " << sizes.constData();
 }
 
 TEST(ProgramOnMutter, WithoutLayerShellOrXWaylandItSaysItCannotDock)
