@@ -20,7 +20,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name = b["name"].split("/")[0]
     runs.setdefault(name, []).append(b)
     if "/round:" in b["name"]:
-        by_round.setdefault(int(b["name"].split("/round:")[1]), {})[name] = b
+        by_round.setdefault(int(b["name"].split("/round:")[1].split("/")[0]), {})[name] = b
 def med(name, key): return statistics.median(b[key] for b in runs[name])
 keys = ("cpu_ms_per_1000_ticks", "switches_per_tick", "p50_ms", "p99_ms", "max_ms")
 print(f"  {'16 ms, median of ' + str(len(runs['BM_TempovarPeriodic16ms'])) + ' rounds':26} {'CPU ms/1000':>11} {'switch/tick':>11} {'p50 ms':>7} {'p99 ms':>7} {'max ms':>7}")
