@@ -73,7 +73,9 @@ void frmMain::Form_Load()
         },
         Qt::QueuedConnection);
 
-    frmSplash::Display();
+    // A tiling desktop would give the splash a whole workspace for its ten seconds.
+    if (!ticker_->TilesLooseWindows())
+        frmSplash::Display();
     sysTray_ = std::make_unique<frmSysTray>(*ticker_);
 
     getNews_ = std::make_unique<frmGetNews>(settings_);

@@ -52,6 +52,14 @@ class DesktopDock
     // Before `popup` opens over the shown window at `at` (global, logical pixels): where the
     // window's surface has a role of the dock's own, the popup becomes its child there.
     virtual void PreparePopup(QWidget& window, QWidget& popup, const QPoint& at) = 0;
+    // A window of the program that belongs to no shown window (a splash, a menu without an
+    // owner) opens as a tiled window of its own: a tiling compositor's layer-shell desktop.
+    virtual bool TilesLooseWindows() const { return false; }
+    // Each monitor has edges of its own that a band can reserve (a layer surface belongs to its
+    // output), rather than only the edges of the whole desktop (a strut).
+    virtual bool EdgesPerMonitor() const { return false; }
+    // Whether a band is reserved at all; without, the strip is only placed.
+    virtual bool ReservesBands() const { return true; }
 
   protected:
     // Sets the window's geometry from device pixels.

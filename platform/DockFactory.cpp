@@ -28,6 +28,7 @@ class NoDock : public DesktopDock
     void WatchPanels(std::function<void()>) override {}
     void WatchCloseRequests(QWidget&, std::function<void()>) override {}
     void PreparePopup(QWidget&, QWidget&, const QPoint&) override {}
+    bool ReservesBands() const override { return false; }
 };
 
 bool IsWaylandSession()

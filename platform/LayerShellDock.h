@@ -36,6 +36,8 @@ class LayerShellDock : public DesktopDock
     // The compositor's close of a layer surface reaches the window itself.
     void WatchCloseRequests(QWidget&, std::function<void()>) override {}
     void PreparePopup(QWidget& window, QWidget& popup, const QPoint& at) override;
+    bool TilesLooseWindows() const override { return true; }
+    bool EdgesPerMonitor() const override { return true; }
 
   private:
     LayerShellDock(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell,

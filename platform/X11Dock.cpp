@@ -170,6 +170,30 @@ void X11Dock::SendToRoot(uint32_t window, uint32_t type, const uint32_t (&data)[
           "sending a request to the window manager");
 }
 
+bool X11Dock::IsDock(uint32_t window) const
+{
+    return Cardinals(window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 16)
+        .contains(Atom("_NET_WM_WINDOW_TYPE_DOCK"));
+}
+
+QRect X11Dock::Geometry(uint32_t window) const
+{
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    QRect rect;
+    if (viewable && geometry && origin)
+        rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return rect;
+}
+
 QRect X11Dock::WorkArea() const
 {
     const QList<uint32_t> current =
@@ -203,8 +227,14 @@ QRect X11Dock::FreeArea(const QWidget& window, const QRect& monitor)
             std::copy(partial.begin(), partial.end(), strut.begin());
         } else {
             const QList<uint32_t> plain = Cardinals(client, strutAtom, XCB_ATOM_CARDINAL, 4);
-            if (plain.size() < 4)
+            if (plain.size() < 4) {
+                // Only in its own place: the work area knows nothing of it.
+                if (IsDock(client))
+                    onMonitor = Largest(
+                        onMonitor,
+                        ReservationOf(EdgeDockStrut(Geometry(client), monitor, root), monitor));
                 continue;
+            }
             strut = FromPlainStrut({plain[0], plain[1], plain[2], plain[3]}, root);
         }
         onMonitor = Largest(onMonitor, ReservationOf(strut, monitor));

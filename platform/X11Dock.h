@@ -47,6 +47,9 @@ class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
     QList<uint32_t> Cardinals(uint32_t window, uint32_t property, uint32_t type,
                               uint32_t count) const;
     QRect WorkArea() const;
+    bool IsDock(uint32_t window) const;
+    // Where a mapped window is, in root coordinates; empty when it is not viewable.
+    QRect Geometry(uint32_t window) const;
     void WriteStruts(uint32_t window, const StrutPartial& partial);
     void SendToRoot(uint32_t window, uint32_t type, const uint32_t (&data)[5]);
 

@@ -46,6 +46,18 @@ StrutPartial BandStrut(bool top, const QRect& band, QSize root)
     return partial;
 }
 
+StrutPartial EdgeDockStrut(const QRect& window, const QRect& monitor, QSize root)
+{
+    if (window.isEmpty() ||
+        !Overlaps(window.left(), window.right(), monitor.left(), monitor.right()))
+        return {};
+    if (window.bottom() == monitor.bottom() && window.top() > monitor.top())
+        return BandStrut(false, window, root);
+    if (window.top() == monitor.top() && window.bottom() < monitor.bottom())
+        return BandStrut(true, window, root);
+    return {};
+}
+
 StrutPartial FromPlainStrut(const std::array<uint32_t, 4>& s, QSize root)
 {
     const auto lastY = uint32_t(std::max(root.height() - 1, 0));

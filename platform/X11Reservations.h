@@ -24,6 +24,11 @@ using StrutPartial = std::array<uint32_t, 12>;
 // The strut that reserves `band` at the root's top (or bottom) edge, over the band's width only.
 StrutPartial BandStrut(bool top, const QRect& band, QSize root);
 
+// A dock window that sets no strut (xfce's launcher panel, which hides when a window covers it)
+// is a panel all the same where it sits at the top or bottom edge of the monitor: the strut it
+// would set there; nothing when it sits elsewhere.
+StrutPartial EdgeDockStrut(const QRect& window, const QRect& monitor, QSize root);
+
 // A plain _NET_WM_STRUT reserves its edges over their whole length.
 StrutPartial FromPlainStrut(const std::array<uint32_t, 4>& strut, QSize root);
 

@@ -32,8 +32,7 @@ void frmSysTray::ExportMenu()
         // The host waits for the answer to its call; Exit or a dialog must not keep it waiting.
         QTimer::singleShot(0, this, [this, id] {
             RunPopupCommand(ticker_, id);
-            if (exported_)
-                FillPopupMenu(*exported_, ticker_);
+            FillExported();
         });
     });
     tray1_.setContextMenu(exported_.get());
@@ -57,17 +56,33 @@ void frmSysTray::Tray1_LeftClick()
         ticker_.HideTicker();
     else
         ticker_.ShowTicker();
-    if (exported_)
-        FillPopupMenu(*exported_, ticker_);
+    FillExported();
 }
 
 void frmSysTray::Tray1_RightClick()
 {
-    // The hidden host has no window of its own; the menu opens without an owner.
+    // The hidden host has no window of its own; the menu opens without an owner, except where
+    // that would make it a tiled window: there it is a popup of the strip, which must be shown.
+    const auto show = [this] {
+        if (!ticker_.TilesLooseWindows()) {
+            ShowPopupMenu(ticker_, nullptr);
+        } else if (!ticker_.isVisible()) {
+            ticker_.ShowTicker();
+            FillExported();
+        } else {
+            ShowPopupMenu(ticker_, &ticker_);
+        }
+    };
     if (!exported_) {
-        ShowPopupMenu(ticker_, nullptr);
+        show();
         return;
     }
     // A host that asks for the menu by a call gets its answer before the menu runs.
-    QTimer::singleShot(0, this, [this] { ShowPopupMenu(ticker_, nullptr); });
+    QTimer::singleShot(0, this, show);
+}
+
+void frmSysTray::FillExported()
+{
+    if (exported_)
+        FillPopupMenu(*exported_, ticker_);
 }

@@ -30,6 +30,8 @@ class frmSysTray : public QObject
     void Tray1_RightClick();
 
     void ExportMenu();
+    // The exported menu follows the strip's state.
+    void FillExported();
 
     frmTicker& ticker_;
     Tray tray1_;

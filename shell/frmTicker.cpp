@@ -211,7 +211,8 @@ void frmTicker::PlaceBand(bool force)
     // manager lay out the desktop twice, and it may put the strip back while doing so.
     const qreal ratio = screen_->devicePixelRatio();
     const QRect monitorPx = ToDevice(screen_->geometry(), ratio);
-    const QRect rootPx = ToDevice(screen_->virtualGeometry(), ratio);
+    const QRect rootPx =
+        dock_->EdgesPerMonitor() ? monitorPx : ToDevice(screen_->virtualGeometry(), ratio);
     const QRect freePx = dock_->FreeArea(*this, monitorPx);
     const DockPlan plan =
         PlanDock(dockEdge_, monitorPx, rootPx, freePx, qRound(barHeightPx_ * ratio));
@@ -235,7 +236,11 @@ void frmTicker::PlaceBand(bool force)
     else if (!side.Strut)
         qCWarning(lcShell) << "monitor" << screen_->name()
                            << "touches neither edge of the desktop: docked without a reserved band";
-    qCDebug(lcShell) << "docked at" << side.Edge << "band" << bandPx << "free" << freePx;
+    if (dock_->ReservesBands())
+        qCDebug(lcShell) << "docked at" << side.Edge << "band" << bandPx << "free" << freePx;
+    else
+        qCDebug(lcShell) << "placed at" << side.Edge << "band" << bandPx
+                         << "with no band reserved: the desktop offers no way to dock";
 }
 
 void frmTicker::RemoveAppBar()

@@ -45,6 +45,8 @@ class frmTicker : public QWidget
 
     // Makes `popup`, about to open at `at`, a popup of the strip where the desktop needs that.
     void PreparePopup(QWidget& popup, const QPoint& at) { dock_->PreparePopup(*this, popup, at); }
+    // Menus then open as popups of the strip, and the splash is not shown.
+    bool TilesLooseWindows() const { return dock_->TilesLooseWindows(); }
 
     // Showing restarts scrolling, hiding stops it; a hidden window frees its band.
     void ShowTicker();

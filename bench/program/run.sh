@@ -97,7 +97,8 @@ flags=$("$build/bin/zarvane-settings" get Flags)
 "$build/bin/zarvane-settings" set Flags "${flags:0:3}${items}${flags:5}" >/dev/null
 
 now_ms() { date +%s%3N; }
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
+# In %.0f: mawk's %d stops at 2^31 ns.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
@@ -201,6 +202,8 @@ for round in $(seq 1 "$rounds"); do
       sleep "$hidden_seconds"
       s1=$(switches "$subject"); w1=$(now_ms)
       hidden="$hidden; context switches, all threads: $(awk -v s=$((s1 - s0)) -v w=$((w1 - w0)) 'BEGIN { printf "%.2f", s * 1000 / w }')/s over ${hidden_seconds} s"
+      # tickr holds still under the pointer.
+      xdotool mousemove 0 0
     fi
   fi
   stop_subject

@@ -47,6 +47,8 @@ struct Row
     // Writes the configuration and gives the command lines.
     std::function<QStringList(PrivateDesktop&, Side)> wm;
     std::function<QStringList(PrivateDesktop&, Side)> panel;
+    // How many dock windows the panel shows.
+    qsizetype docks = 0;
 };
 
 QString Position(Side edge, const char* bottom, const char* top)
@@ -83,16 +85,19 @@ QStringList Xfwm4(PrivateDesktop&, Side)
     return {"xfwm4"};
 }
 
+// xfce's own layout: with the panel at the top, the launcher panel at the bottom centre.
 QStringList XfcePanel(PrivateDesktop& d, Side edge)
 {
+    const bool launcher = edge == Side::Top;
     d.Write(".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<channel name=\"xfce4-panel\" version=\"1.0\">\n"
             " <property name=\"configver\" type=\"int\" value=\"2\"/>\n"
             " <property name=\"panels\" type=\"array\">\n"
-            "  <value type=\"int\" value=\"1\"/>\n"
-            "  <property name=\"panel-1\" type=\"empty\">\n"
-            "   <property name=\"position\" type=\"string\" value=\"p=" +
+            "  <value type=\"int\" value=\"1\"/>\n" +
+                (launcher ? QByteArray("  <value type=\"int\" value=\"2\"/>\n") : QByteArray()) +
+                "  <property name=\"panel-1\" type=\"empty\">\n"
+                "   <property name=\"position\" type=\"string\" value=\"p=" +
                 Position(edge, "10", "6").toLatin1() +
                 ";x=0;y=0\"/>\n"
                 "   <property name=\"length\" type=\"uint\" value=\"100\"/>\n"
@@ -101,10 +106,30 @@ QStringList XfcePanel(PrivateDesktop& d, Side edge)
                 "   <property name=\"plugin-ids\" type=\"array\">\n"
                 "    <value type=\"int\" value=\"1\"/>\n"
                 "   </property>\n"
-                "  </property>\n"
+                "  </property>\n" +
+                (launcher ? QByteArray(
+                                // The default layout's launcher: bottom centre, hidden when a
+                                // window covers it, so it reserves no strut.
+                                "  <property name=\"panel-2\" type=\"empty\">\n"
+                                "   <property name=\"position\" type=\"string\" "
+                                "value=\"p=10;x=0;y=0\"/>\n"
+                                "   <property name=\"length\" type=\"uint\" value=\"16\"/>\n"
+                                "   <property name=\"position-locked\" type=\"bool\" "
+                                "value=\"true\"/>\n"
+                                "   <property name=\"size\" type=\"uint\" value=\"48\"/>\n"
+                                "   <property name=\"autohide-behavior\" type=\"uint\" "
+                                "value=\"1\"/>\n"
+                                "   <property name=\"plugin-ids\" type=\"array\">\n"
+                                "    <value type=\"int\" value=\"2\"/>\n"
+                                "   </property>\n"
+                                "  </property>\n")
+                          : QByteArray()) +
                 " </property>\n"
                 " <property name=\"plugins\" type=\"empty\">\n"
-                "  <property name=\"plugin-1\" type=\"string\" value=\"systray\"/>\n"
+                "  <property name=\"plugin-1\" type=\"string\" value=\"systray\"/>\n" +
+                (launcher ? QByteArray("  <property name=\"plugin-2\" type=\"string\" "
+                                       "value=\"showdesktop\"/>\n")
+                          : QByteArray()) +
                 " </property>\n"
                 "</channel>\n");
     return {"xfce4-panel"};
@@ -169,9 +194,9 @@ void PrintTo(const Row& row, std::ostream* out)
 
 const Row kRows[] = {
     {"xfwm4_xfce4panel_bottom", Side::Bottom, TrayKind::StatusNotifier, true, "xfce4-panel", Xfwm4,
-     XfcePanel},
+     XfcePanel, 1},
     {"xfwm4_xfce4panel_top", Side::Top, TrayKind::StatusNotifier, true, "xfce4-panel", Xfwm4,
-     XfcePanel},
+     XfcePanel, 2},
     {"openbox_tint2_bottom", Side::Bottom, TrayKind::XEmbed, false, "tint2", Openbox, Tint2},
     {"openbox_tint2_top", Side::Top, TrayKind::XEmbed, false, "tint2", Openbox, Tint2},
     {"openbox_lxpanel_bottom", Side::Bottom, TrayKind::XEmbed, false, "lxpanel", Openbox, Lxpanel},
@@ -284,6 +309,17 @@ class DesktopRow : public testing::TestWithParam<Row>
             60s))
             << command[0].toStdString() << " never showed\n"
             << desktop.Log().toStdString();
+    }
+
+    // The dock windows of other clients on screen: panels, with a strut or without.
+    QList<QRect> Docks() const
+    {
+        QList<QRect> docks;
+        for (quint32 client : Desktop::Clients())
+            if (client != ticker && Desktop::HasWindowType(client, "_NET_WM_WINDOW_TYPE_DOCK") &&
+                Desktop::IsViewable(client))
+                docks << Outer(client);
+        return docks;
     }
 
     // Where the panel or the window manager's own toolbar is.
@@ -488,20 +524,29 @@ class DesktopRow : public testing::TestWithParam<Row>
 TEST_P(DesktopRow, TheStripLivesBesideThePanel)
 {
     const Row& row = GetParam();
+    // Every dock window is a panel, whether it reserves a strut or not (xfce's launcher).
+    QList<QRect> docks;
+    Desktop::WaitFor([&] { return (docks = Docks()).size() >= row.docks; }, 20s);
+    ASSERT_GE(docks.size(), row.docks) << "the panels did not all show";
     StartProgram();
     if (HasFatalFailure())
         return;
     const bool panelAtBottom = row.edge == Side::Bottom && !panelRect.isNull();
     const bool panelAtTop = row.edge == Side::Top && !panelRect.isNull();
-    const int bottomEdge = panelAtBottom ? panelRect.top() - 1 : RootHeight - 1;
+    int bottomEdge = panelAtBottom ? panelRect.top() - 1 : RootHeight - 1;
     const int topEdge = panelAtTop ? panelRect.bottom() + 1 : 0;
+    for (const QRect& dock : std::as_const(docks))
+        if (dock.bottom() == RootHeight - 1)
+            bottomEdge = std::min(bottomEdge, dock.top() - 1);
 
-    // Docked at the bottom, beside the panel and clear of the tray icon.
+    // Docked at the bottom, beside the panels and clear of the tray icon.
     ASSERT_TRUE(BandBecomes([&](const QRect& b) { return b.bottom() == bottomEdge; }))
         << "band " << Text(Band()).toStdString() << ", panel " << Text(panelRect).toStdString();
     const QRect bottom = Band();
     EXPECT_EQ(bottom.width(), RootWidth);
     EXPECT_FALSE(bottom.intersects(panelRect));
+    for (const QRect& dock : Docks())
+        EXPECT_FALSE(bottom.intersects(dock)) << "covers the panel at " << Text(dock).toStdString();
     std::unique_ptr<QDBusConnection> bus;
     if (row.tray == TrayKind::XEmbed) {
         QRect icon;

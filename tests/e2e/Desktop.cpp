@@ -120,6 +120,11 @@ bool HasWindowType(quint32 window, const QString& type)
     return Property(window, "_NET_WM_WINDOW_TYPE").contains(type);
 }
 
+QList<quint32> Clients()
+{
+    return WindowIds(Run("xprop", {"-root", "_NET_CLIENT_LIST"}).section('#', 1));
+}
+
 quint32 ClientOfClass(const QString& windowClass)
 {
     const QString list = Run("xprop", {"-root", "_NET_CLIENT_LIST"});

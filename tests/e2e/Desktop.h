@@ -39,6 +39,8 @@ bool HasWindowType(quint32 window, const QString& type);
 // The process's managed windows with this title, other than the strip (which carries the
 // program's name too): its message boxes.
 QList<quint32> WindowsTitled(qint64 pid, const QString& title);
+// The window manager's client list.
+QList<quint32> Clients();
 // The first managed client window whose WM_CLASS contains the text, 0 when none.
 quint32 ClientOfClass(const QString& windowClass);
 // The window's top-level ancestor below the root: the window manager's frame around a client.

@@ -43,6 +43,31 @@ TEST(BandStrut, ReservesFromTheRootsEdgeOverTheBandsWidth)
     EXPECT_EQ(top, (StrutPartial{0, 0, 60, 0, 0, 0, 0, 0, 0, 1919, 0, 0}));
 }
 
+// xfce's launcher: 306x49 at the bottom centre, no strut of its own.
+TEST(EdgeDockStrut, ADockWindowAtTheMonitorsEdgeReservesWhatItCovers)
+{
+    const QRect monitor(0, 0, 1920, 1080);
+    const struct
+    {
+        const char* what;
+        QRect window;
+        StrutPartial strut;
+    } cases[] = {
+        {"at the bottom", QRect(807, 1031, 306, 49), {0, 0, 0, 49, 0, 0, 0, 0, 0, 0, 807, 1112}},
+        {"at the top", QRect(807, 0, 306, 49), {0, 0, 49, 0, 0, 0, 0, 0, 807, 1112, 0, 0}},
+        {"above the bottom", QRect(807, 1000, 306, 49), {}},
+        {"on another monitor", QRect(2000, 1031, 306, 49), {}},
+        {"the whole height", QRect(0, 0, 40, 1080), {}},
+        {"not mapped", QRect(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EdgeDockStrut(c.window, monitor, kRoot), c.strut) << c.what;
+    // On the right monitor of two, the bottom strut counts from the root's edge.
+    EXPECT_EQ(
+        EdgeDockStrut(QRect(2727, 1031, 306, 49), QRect(1920, 0, 1280, 1080), QSize(3200, 1080)),
+        (StrutPartial{0, 0, 0, 49, 0, 0, 0, 0, 0, 0, 2727, 3032}));
+}
+
 // One reading of the work area: what it shows, what our strut holds then, what other clients'
 // struts hold, and what the toolbars come to at the bottom afterwards.
 struct Reading

@@ -31,7 +31,7 @@ struct Session
         profile.SetVariable("WAYLAND_DISPLAY", env.value("WAYLAND_DISPLAY"));
         profile.SetVariable("DISPLAY", QString());
         profile.SetVariable("QT_QPA_PLATFORM", QString());
-        profile.SetVariable("QT_LOGGING_RULES", "zarvane.shell.info=true");
+        profile.SetVariable("QT_LOGGING_RULES", "zarvane.shell.info=true;zarvane.shell.debug=true");
         zarvane = std::make_unique<ZarvaneProcess>(profile);
         ASSERT_TRUE(zarvane->Start());
         ASSERT_TRUE(SwaySession::WaitFor(
@@ -114,6 +114,15 @@ TEST(ProgramOnMutter, WithoutLayerShellOrXWaylandItSaysItCannotDock)
     EXPECT_TRUE(s.zarvane->Output().contains("This desktop offers no docking"))
         << s.zarvane->Output().constData();
     EXPECT_TRUE(s.zarvane->IsRunning()) << s.zarvane->Output().constData();
+    // The log says what happened: the strip was placed, no band was reserved.
+    EXPECT_TRUE(SwaySession::WaitFor(
+        [&] {
+            s.zarvane->WaitForExit(50ms);
+            return s.zarvane->Output().contains("with no band reserved");
+        },
+        10s))
+        << s.zarvane->Output().constData();
+    EXPECT_FALSE(s.zarvane->Output().contains("docked at")) << s.zarvane->Output().constData();
 }
 
 } // namespace

@@ -68,6 +68,28 @@ TEST_F(ProgramOnSway, DocksAsALayerSurfaceAndScrollsItsHeadlinesInTheBand)
         << "the band never changed";
 }
 
+// A tiling desktop gives every loose window a workspace: the splash is not shown there.
+TEST_F(ProgramOnSway, NoTiledWindowEverHoldsTheSplash)
+{
+    // The splash came up with the strip, before it docked: watched from the start until two
+    // seconds after the band is in place.
+    QList<QPair<QString, QRect>> tiled;
+    auto end = std::chrono::steady_clock::now() + 30s;
+    bool docked = false;
+    while (std::chrono::steady_clock::now() < end && tiled.isEmpty()) {
+        tiled = sway.TiledWindows();
+        if (!docked && sway.UsableArea() == QRect(0, 0, Output.width(), Band.top())) {
+            docked = true;
+            end = std::chrono::steady_clock::now() + 2s;
+        }
+        zarvane->WaitForExit(100ms);
+    }
+    EXPECT_TRUE(docked) << zarvane->Output().constData();
+    for (const auto& [title, rect] : tiled)
+        ADD_FAILURE() << "tiled: " << title.toStdString() << " " << rect.width() << "x"
+                      << rect.height();
+}
+
 TEST_F(ProgramOnSway, EndingTheSessionEndsTheProgramAndFreesTheBand)
 {
     ASSERT_TRUE(UsableIs(QRect(0, 0, Output.width(), Band.top()))) << zarvane->Output().constData();

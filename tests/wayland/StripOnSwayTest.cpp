@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "shell/DockLayout.h"
 #include "shell/PopupMenu.h"
+#include "shell/frmSysTray.h"
 #include "shell/frmTicker.h"
 #include "ticker/Ticker.h"
 
@@ -201,6 +202,38 @@ TEST_F(StripOnSway, TheMenuOpensAsAPopupOfTheStripNotAsAWindowOfItsOwn)
     EXPECT_TRUE(UsableIs(AboveBand()));
 }
 
+// The tray's right click opens the same menu as a popup of the strip: without an owner it would
+// be a tiled window filling the workspace. A hidden strip is shown first.
+TEST_F(StripOnSway, TheTrayMenuOpensAsAPopupOfTheStripToo)
+{
+    ASSERT_TRUE(UsableIs(AboveBand()));
+    frmSysTray tray(*window);
+    bool opened = false;
+    QList<QPair<QString, QRect>> tiledWhileOpen;
+    QTimer::singleShot(0, [&] {
+        opened = WaitFor([] {
+            QWidget* menu = QApplication::activePopupWidget();
+            return menu && menu->isVisible();
+        });
+        WaitFor([] { return false; }, 500);
+        tiledWhileOpen = sway->TiledWindows();
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    emit tray.Tray1().RightClick();
+    EXPECT_TRUE(opened);
+    for (const auto& [title, rect] : tiledWhileOpen)
+        ADD_FAILURE() << "tiled while the tray menu was open: " << title.toStdString() << " "
+                      << Describe(rect);
+
+    window->HideTicker();
+    ASSERT_TRUE(UsableIs(Output));
+    emit tray.Tray1().RightClick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(UsableIs(AboveBand()));
+    EXPECT_TRUE(sway->TiledWindows().isEmpty());
+}
+
 // Last: once the output has changed its mode, sway no longer shows the menu's popup.
 TEST_F(StripOnSway, ANewOutputSizeDocksItAgainAcrossTheWholeWidth)
 {
@@ -210,6 +243,35 @@ TEST_F(StripOnSway, ANewOutputSizeDocksItAgainAcrossTheWholeWidth)
     EXPECT_TRUE(WaitFor([&] { return window->width() == 1024; })) << window->width();
     ASSERT_TRUE(sway->Command("output HEADLESS-1 mode 1280x720"));
     EXPECT_TRUE(UsableIs(AboveBand())) << Describe(sway->UsableArea());
+}
+
+// Last, as it leaves a second output behind: a layer surface belongs to its output, so the strip
+// docks at the edge the user chose on the chosen output, also where that edge is not the
+// desktop's (the second output lies below the first).
+TEST_F(StripOnSway, OnTheChosenOutputItDocksAtTheChosenEdge)
+{
+    ASSERT_TRUE(UsableIs(AboveBand()));
+    ASSERT_TRUE(sway->Command("create_output"));
+    ASSERT_TRUE(sway->Command("output HEADLESS-2 mode 1280x720 pos 0 720"));
+    ASSERT_TRUE(sway->Command("output HEADLESS-1 pos 0 0"));
+    ASSERT_TRUE(WaitFor([] { return QGuiApplication::screens().size() == 2; }));
+    const QRect second(0, Output.height(), Output.width(), Output.height());
+    for (const char* chosen : {"HEADLESS-1", "HEADLESS-2"}) {
+        setClosing(true);
+        window.reset();
+        setClosing(false);
+        settings.Monitor = chosen;
+        window = std::make_unique<frmTicker>(settings);
+        const bool onSecond = QByteArray(chosen) == "HEADLESS-2";
+        EXPECT_TRUE(WaitFor([&] {
+            return sway->UsableArea("HEADLESS-1") == (onSecond ? Output : AboveBand()) &&
+                   sway->UsableArea("HEADLESS-2") ==
+                       (onSecond ? second.adjusted(0, 0, 0, -height) : second);
+        })) << chosen
+            << ": " << Describe(sway->UsableArea("HEADLESS-1")) << " and "
+            << Describe(sway->UsableArea("HEADLESS-2"));
+    }
+    sway->Command("output HEADLESS-2 disable");
 }
 
 } // namespace

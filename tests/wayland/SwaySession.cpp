@@ -138,6 +138,16 @@ bool SwaySession::Command(const QString& command) const
     return swaymsg.waitForFinished(10000) && swaymsg.exitCode() == 0;
 }
 
+QRect SwaySession::UsableArea(const QString& output) const
+{
+    for (const QJsonValue workspace : Ask("get_workspaces")) {
+        const QJsonObject shown = workspace.toObject();
+        if (shown.value("visible").toBool() && shown.value("output").toString() == output)
+            return RectOf(shown);
+    }
+    return {};
+}
+
 QRect SwaySession::UsableArea() const
 {
     for (const QJsonValue workspace : Ask("get_workspaces")) {

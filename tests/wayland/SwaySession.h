@@ -34,6 +34,8 @@ class SwaySession
 
     // The usable area of the output's workspace, as sway lays out tiled windows in it.
     QRect UsableArea() const;
+    // The same on the workspace shown on one output.
+    QRect UsableArea(const QString& output) const;
     // The tiled windows and their rectangles, by title.
     QList<QPair<QString, QRect>> TiledWindows() const;
     // Runs a sway command; false when sway refused it.
