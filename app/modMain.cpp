@@ -137,6 +137,14 @@ int RunProgram(ZarvaneApplication& app, const QStringList& arguments)
         NestedLoop::RunOutside([&settings, &main] { EndSession(settings, main); });
     };
     QObject::connect(&shutdown, &ShutdownSignals::Terminate, &main, exit);
+    // Before the start too: the strip is up while the start waits for the update file, and a
+    // close from the window manager then must not find nobody listening.
+    QObject::connect(&main, &frmMain::ExitRequested, &main, [&settings, &main] {
+        NestedLoop::RunOutside([&settings, &main] {
+            if (!Closing())
+                ExitApplication(settings, main);
+        });
+    });
     try {
         main.Form_Load();
     } catch (const ProgramError& error) {
@@ -149,12 +157,6 @@ int RunProgram(ZarvaneApplication& app, const QStringList& arguments)
     if (Closing())
         return 0;
 
-    QObject::connect(&main, &frmMain::ExitRequested, &main, [&settings, &main] {
-        NestedLoop::RunOutside([&settings, &main] {
-            if (!Closing())
-                ExitApplication(settings, main);
-        });
-    });
     // The session manager may end the process after this request: save while we still can.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, exit);
     return app.exec();

@@ -556,16 +556,34 @@ TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
                 {"_NET_CLOSE_WINDOW", Desktop::CloseThroughWindowManager}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        Session s;
-        s.site.SetHeadlines({{"Merger talks end without a deal", "http://127.0.0.1:9/story/2"}});
-        s.Start();
-        ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s));
-        ASSERT_TRUE(way.close(s.ticker)) << "the X server refused the request";
-        ASSERT_TRUE(s.ExitWithin(15s)) << "still running after the close request\n"
-                                       << s.zarvane->Output().constData();
-        EXPECT_TRUE(s.zarvane->ExitedNormally());
-        EXPECT_EQ(s.zarvane->ExitCode(), 0) << s.zarvane->Output().constData();
-        ExpectOrderlyEnd(s);
+        // Once running, and while the start still waits for the update file with the strip
+        // already up.
+        for (const bool starting : {false, true}) {
+            SCOPED_TRACE(starting ? "while starting" : "running");
+            Session s;
+            s.site.SetHeadlines(
+                {{"Merger talks end without a deal", "http://127.0.0.1:9/story/2"}});
+            s.site.HoldUpdate(starting);
+            s.Start();
+            ASSERT_TRUE(Desktop::WaitFor(
+                [&] { return s.site.CountRequests(starting ? "/update.asp" : "/news") > 0; }, 30s));
+            ASSERT_TRUE(way.close(s.ticker)) << "the X server refused the request";
+            ASSERT_TRUE(s.ExitWithin(15s)) << "still running after the close request\n"
+                                           << s.zarvane->Output().constData();
+            s.site.HoldUpdate(false);
+            EXPECT_TRUE(s.zarvane->ExitedNormally());
+            EXPECT_EQ(s.zarvane->ExitCode(), 0) << s.zarvane->Output().constData();
+            if (!starting)
+                ExpectOrderlyEnd(s);
+            else
+                EXPECT_TRUE(Desktop::WaitFor(
+                    [&] {
+                        const auto work = Desktop::WorkArea();
+                        return work && work->bottom() + 1 == TrayPanelTop();
+                    },
+                    10s))
+                    << "the band stayed reserved";
+        }
     }
 }
 

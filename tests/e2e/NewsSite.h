@@ -27,6 +27,8 @@ class NewsSite
     {
         server_.server().Get(
             "/update.asp", [this](const httplib::Request&, httplib::Response& res) {
+                for (int waited = 0; holdUpdate_ && waited < 3000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 std::lock_guard lock(mutex_);
                 res.set_content((updateFile_ ? *updateFile_ : UpdateFile()).toStdString(),
                                 "text/plain");
@@ -43,6 +45,7 @@ class NewsSite
     ~NewsSite()
     {
         holdPages_ = false;
+        holdUpdate_ = false;
         server_.stop();
     }
 
@@ -60,6 +63,8 @@ class NewsSite
     // While held, the listing page is answered only when released (at most 30 s later): the
     // program waits in its transfer meanwhile.
     void HoldPages(bool hold) { holdPages_ = hold; }
+    // The same for the update file, which the program asks for while it starts.
+    void HoldUpdate(bool hold) { holdUpdate_ = hold; }
 
     // Serves this update file instead of the one that hands out the source.
     void SetUpdateFile(const QByteArray& file)
@@ -113,5 +118,6 @@ class NewsSite
     QList<Headline> headlines_;
     std::optional<QByteArray> updateFile_;
     std::atomic<bool> holdPages_ = false;
+    std::atomic<bool> holdUpdate_ = false;
     std::atomic<bool> layoutChanged_ = false;
 };
