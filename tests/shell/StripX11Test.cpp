@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,32 +155,48 @@ TEST_F(StripX11, ScreenReadersSeeTheHeadlinesInViewAndCanOpenThem)
     qputenv("PATH", path);
 }
 
+// Also when the window manager activates the strip itself at the press (openbox's click to
+// focus), before the click reaches the strip.
 TEST_F(StripX11, AClickGivesTheStripTheKeyboardAndEscapeGivesItBack)
 {
     QWidget other;
     other.setWindowTitle(QStringLiteral("Another program"));
     other.setGeometry(300, 200, 400, 300);
     other.show();
-    other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
-        << "the window manager did not activate an ordinary window";
+    for (const bool managerFirst : {false, true}) {
+        SCOPED_TRACE(managerFirst ? "activated by the window manager first" : "clicked");
+        other.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
+            << "the window manager did not activate an ordinary window";
+        if (managerFirst) {
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                               QString::number(window->winId())});
+            ASSERT_TRUE(
+                WaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000))
+                << "the window manager did not activate the strip";
+        }
 
-    Ticker& strip = window->Ticker1();
-    // Right of the headlines, which sit half way across: a click there opens nothing.
-    const QPoint at = strip.mapToGlobal(QPoint(strip.width() - 5, strip.height() / 2));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitFor([&] { return strip.hasFocus(); }, 10000))
-        << "active: " << (QApplication::activeWindow() ? "ours" : "none");
-    const bool moving = strip.Moving();
-    QTest::keyClick(&strip, Qt::Key_Space);
-    EXPECT_NE(strip.Moving(), moving);
+        Ticker& strip = window->Ticker1();
+        // Right of the headlines, which sit half way across: a click there opens nothing. Not
+        // where the last one was, which would make a double click.
+        const int x = strip.width() - (managerFirst ? 60 : 5);
+        const QPoint at = strip.mapToGlobal(QPoint(x, strip.height() / 2));
+        QSignalSpy pressed(&strip, &Ticker::MouseDown);
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()),
+                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(WaitFor([&] { return pressed.count() == 1 && strip.hasFocus(); }, 10000))
+            << "active: " << (QApplication::activeWindow() ? "ours" : "none");
+        const bool moving = strip.Moving();
+        QTest::keyClick(&strip, Qt::Key_Space);
+        EXPECT_NE(strip.Moving(), moving);
 
-    QTest::keyClick(&strip, Qt::Key_Escape);
-    EXPECT_FALSE(strip.hasFocus());
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
-        << "the keyboard did not go back to the window that had it";
+        QTest::keyClick(&strip, Qt::Key_Escape);
+        EXPECT_FALSE(strip.hasFocus());
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
+            << "the keyboard did not go back to the window that had it";
+    }
 }
 
 QList<QAccessible::Event>* announced = nullptr;
