@@ -22,8 +22,9 @@ class LocalLoan : public KeyboardLoan
 
 // The active window is the root's _NET_ACTIVE_WINDOW; asking for another one is a client
 // message to the root, sent as a pager would, which window managers carry out without their
-// focus-stealing rules. A window manager may itself activate the strip at the press, before the
-// click reaches us: the window active before that is remembered from the root's changes.
+// focus-stealing rules. A window manager may itself activate the strip, or nothing, at the press,
+// before the click reaches us: the window active before that is remembered from the root's
+// changes.
 class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
 {
   public:
@@ -47,7 +48,8 @@ class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
         const uint32_t own = uint32_t(window.winId());
         const uint32_t active = Active();
         Seen(active);
-        const uint32_t before = active == own ? before_ : active;
+        // At the press the window manager may have given the focus to the strip or to nobody.
+        const uint32_t before = active == own || active == 0 ? before_ : active;
         if (before != 0 && before != own)
             previous_ = before;
         window.activateWindow();
