@@ -38,6 +38,13 @@ class NewsSite
         });
         server_.start();
     }
+    // The handlers read the members below, which go before server_ does: no request may still
+    // be served by then. A held page is let go, as nobody waits for it any more.
+    ~NewsSite()
+    {
+        holdPages_ = false;
+        server_.stop();
+    }
 
     // The value of UpdateSite that points the program here.
     QByteArray UpdateSite() const { return server_.url("/update.asp?version="); }
