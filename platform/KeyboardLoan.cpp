@@ -1,5 +1,7 @@
 #include "platform/KeyboardLoan.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -20,20 +22,36 @@ class LocalLoan : public KeyboardLoan
 
 // The active window is the root's _NET_ACTIVE_WINDOW; asking for another one is a client
 // message to the root, sent as a pager would, which window managers carry out without their
-// focus-stealing rules.
-class X11Loan : public KeyboardLoan
+// focus-stealing rules. A window manager may itself activate the strip, or nothing, at the press,
+// before the click reaches us: the window active before that is remembered from the root's
+// changes.
+class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
 {
   public:
     X11Loan(xcb_connection_t* connection, uint32_t root)
         : connection_(connection), root_(root), active_(Atom("_NET_ACTIVE_WINDOW"))
     {
+        if (active_ == XCB_ATOM_NONE)
+            return;
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+        const uint32_t mask =
+            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        Seen(Active());
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     void Borrow(QWidget& window) override
     {
+        const uint32_t own = uint32_t(window.winId());
         const uint32_t active = Active();
-        if (active != 0 && active != uint32_t(window.winId()))
-            previous_ = active;
+        Seen(active);
+        // At the press the window manager may have given the focus to the strip or to nobody.
+        const uint32_t before = active == own || active == 0 ? before_ : active;
+        if (before != 0 && before != own)
+            previous_ = before;
         window.activateWindow();
     }
 
@@ -57,7 +75,30 @@ class X11Loan : public KeyboardLoan
         previous_ = 0;
     }
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == root_ && notify->atom == active_)
+            Seen(Active());
+        return false;
+    }
+
   private:
+    // Keeps the window that was active before the current one.
+    void Seen(uint32_t active)
+    {
+        if (active == current_)
+            return;
+        if (current_ != 0)
+            before_ = current_;
+        current_ = active;
+    }
+
     uint32_t Atom(const char* name) const
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -86,6 +127,8 @@ class X11Loan : public KeyboardLoan
     uint32_t root_;
     uint32_t active_;
     uint32_t previous_ = 0;
+    uint32_t current_ = 0;
+    uint32_t before_ = 0;
 };
 
 } // namespace

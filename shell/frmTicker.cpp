@@ -77,6 +77,10 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     // The dock type and struts belong on the native window before it is first mapped.
     winId();
 
+    // The same way as the window manager's own close request. Listening before the strip is
+    // first shown: a taskbar may ask as soon as it sees the window.
+    dock_->WatchCloseRequests(*this, [this] { close(); });
+
     dockEdge_ = DockBottom;
     DimensionAppBar();
     setVisible(settings_.TickerVisible);
@@ -90,8 +94,6 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
         ScreenChanged();
     });
     dock_->WatchPanels([this] { PanelsChanged(); });
-    // The same way as the window manager's own close request.
-    dock_->WatchCloseRequests(*this, [this] { close(); });
 }
 
 frmTicker::~frmTicker() = default;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMenu>
@@ -280,6 +281,34 @@ TEST_F(DockX11, ACloseRequestFromTheWindowManagerAsksToExit)
         EXPECT_EQ(exit.count(), 1);
         EXPECT_TRUE(x.Mapped(id)); // the shutdown, not the request, takes the window away
     }
+}
+
+// A taskbar may ask as soon as the strip shows: the strip must be listening by then.
+TEST_F(DockX11, ACloseRequestSentAsTheStripFirstShowsIsNotLost)
+{
+    struct AtShow : QObject
+    {
+        XDesktop& x;
+        bool sent = false;
+        explicit AtShow(XDesktop& desktop) : x(desktop) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<frmTicker*>(watched))
+                sent = x.RequestCloseFromWindowManager(
+                    uint32_t(static_cast<QWidget*>(watched)->winId()));
+            return false;
+        }
+    } atShow(x);
+    setClosing(true);
+    window.reset();
+    setClosing(false);
+    qApp->installEventFilter(&atShow);
+    window = std::make_unique<frmTicker>(settings);
+    qApp->removeEventFilter(&atShow);
+    ASSERT_TRUE(atShow.sent) << "the strip did not show, or the X server refused the request";
+    QSignalSpy exit(window.get(), &frmTicker::ExitRequested);
+    EXPECT_TRUE(WaitFor([&] { return exit.count() == 1; }));
+    id = uint32_t(window->winId());
 }
 
 // Clicks with the real pointer, as the user would.

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "common/XDesktop.h"
 #include "core/Closing.h"
 #include "shell/PopupMenu.h"
 #include "shell/frmTicker.h"
@@ -13,10 +14,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -154,32 +161,63 @@ TEST_F(StripX11, ScreenReadersSeeTheHeadlinesInViewAndCanOpenThem)
     qputenv("PATH", path);
 }
 
+// Also when the window manager activates the strip itself at the press (openbox's click to
+// focus), before the click reaches the strip.
 TEST_F(StripX11, AClickGivesTheStripTheKeyboardAndEscapeGivesItBack)
 {
+    XDesktop x;
     QWidget other;
     other.setWindowTitle(QStringLiteral("Another program"));
     other.setGeometry(300, 200, 400, 300);
     other.show();
-    other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
-        << "the window manager did not activate an ordinary window";
+    xcb_connection_t* own =
+        qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    enum { Clicked, StripActivatedFirst };
+    for (const int way : {Clicked, StripActivatedFirst}) {
+        SCOPED_TRACE(way);
+        other.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
+            << "the window manager did not activate an ordinary window";
+        // The window manager names the active window on the root only after the focus moved,
+        // and the strip learns of it from the notice of that change: a click sent before the
+        // strip has handled it comes sooner than any user's.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return x.Property(x.Root(), "_NET_ACTIVE_WINDOW") ==
+                       std::vector<uint32_t>{uint32_t(other.winId())};
+            },
+            10000));
+        std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+        QCoreApplication::processEvents();
+        if (way == StripActivatedFirst) {
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                               QString::number(window->winId())});
+            ASSERT_TRUE(
+                WaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000))
+                << "the window manager did not activate the strip";
+        }
 
-    Ticker& strip = window->Ticker1();
-    // Right of the headlines, which sit half way across: a click there opens nothing.
-    const QPoint at = strip.mapToGlobal(QPoint(strip.width() - 5, strip.height() / 2));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitFor([&] { return strip.hasFocus(); }, 10000))
-        << "active: " << (QApplication::activeWindow() ? "ours" : "none");
-    const bool moving = strip.Moving();
-    QTest::keyClick(&strip, Qt::Key_Space);
-    EXPECT_NE(strip.Moving(), moving);
+        Ticker& strip = window->Ticker1();
+        // Right of the headlines, which sit half way across: a click there opens nothing. Not
+        // where the last one was, which would make a double click.
+        const int right = strip.width() - 5 - 60 * way;
+        const QPoint at = strip.mapToGlobal(QPoint(right, strip.height() / 2));
+        QSignalSpy pressed(&strip, &Ticker::MouseDown);
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()),
+                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(WaitFor([&] { return pressed.count() == 1 && strip.hasFocus(); }, 10000))
+            << "active: " << (QApplication::activeWindow() ? "ours" : "none");
+        const bool moving = strip.Moving();
+        QTest::keyClick(&strip, Qt::Key_Space);
+        EXPECT_NE(strip.Moving(), moving);
 
-    QTest::keyClick(&strip, Qt::Key_Escape);
-    EXPECT_FALSE(strip.hasFocus());
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
-        << "the keyboard did not go back to the window that had it";
+        QTest::keyClick(&strip, Qt::Key_Escape);
+        EXPECT_FALSE(strip.hasFocus());
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 10000))
+            << "the keyboard did not go back to the window that had it";
+    }
 }
 
 QList<QAccessible::Event>* announced = nullptr;
