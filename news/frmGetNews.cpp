@@ -439,7 +439,8 @@ void frmGetNews::deliverFeed(const FeedReadResult& feed, const NewsSource& sourc
     }
     QPointer<frmGetNews> self(this);
     for (qsizetype i = first; self && i < news.Deliveries.size(); ++i)
-        show(news.Deliveries[i].title, news.Deliveries[i].link, source);
+        show(news.Deliveries[i].title, news.Deliveries[i].link, source,
+             news.Deliveries[i].description);
     if (self && !several_)
         notifyWatched();
 }
@@ -473,7 +474,8 @@ const HeadlineWords& frmGetNews::words()
     return words_;
 }
 
-void frmGetNews::show(const QString& caption, const QString& link, const NewsSource& source)
+void frmGetNews::show(const QString& caption, const QString& link, const NewsSource& source,
+                      const QString& description)
 {
     const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
@@ -482,6 +484,7 @@ void frmGetNews::show(const QString& caption, const QString& link, const NewsSou
                               DecodeText(source.Name),
                               source.Id,
                               link,
+                              description,
                               words.Watched(caption),
                               QTime::currentTime(),
                               settings_.MakeVisible};

@@ -42,6 +42,7 @@ struct FoundHeadline
     QString Source; // the source's name as shown
     QByteArray SourceId;
     QString Link;
+    QString Description; // a feed item's, plain text; empty for a listing page's headline
     bool Watched = false;
     QTime Arrived;
     // The settings ask for the strip to start over and show for each new headline.
@@ -183,7 +184,8 @@ class frmGetNews : public QObject
     QString goneText(const NewsSource& source) const;
     QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
                         const FetchState& fetch, const NewsSource& source) const;
-    void show(const QString& caption, const QString& link, const NewsSource& source);
+    void show(const QString& caption, const QString& link, const NewsSource& source,
+              const QString& description = {});
     void notifyWatched();
     const HeadlineWords& words();
     void layoutChanged(const NewsSource& source);
