@@ -6,7 +6,9 @@
 //   feed_comparison INPUT_DIR EXPECTED_DIR
 //
 // What the program shows differently by design is set aside before comparing: headlines are
-// upper-cased with their blanks collapsed, and links are fully percent-encoded.
+// upper-cased with their blanks collapsed, and links are fully percent-encoded. A file has no
+// address of its own, so each feed is read as if fetched from https://feeds.invalid/<file name>
+// and relative links on both sides are resolved against that.
 
 #include "news/FeedReader.h"
 
@@ -58,16 +60,17 @@ QString title(const QJsonValue& value)
     return value.toString().simplified().toUpper();
 }
 
-QString link(const QJsonValue& value)
+QString link(const QJsonValue& value, const QUrl& base)
 {
     const QString text = value.toString().trimmed();
-    return text.isEmpty() ? QString() : QUrl(text).toString(QUrl::FullyEncoded);
+    return text.isEmpty() ? QString() : base.resolved(QUrl(text)).toString(QUrl::FullyEncoded);
 }
 
 void compare(const QString& name, const QByteArray& body, const QJsonArray& expected,
              Counts& counts)
 {
-    const FeedReadResult read = ReadFeed(body, QUrl());
+    const QUrl base(QStringLiteral("https://feeds.invalid/") + name);
+    const FeedReadResult read = ReadFeed(body, base);
     if (!read.wellFormed)
         print(QStringLiteral("%1: not read: %2\n").arg(name, read.error));
     // The reader leaves out items without a title; the peer's are matched past them.
@@ -75,7 +78,7 @@ void compare(const QString& name, const QByteArray& body, const QJsonArray& expe
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QJsonObject item = expected[i].toObject();
         const QString peerTitle = title(item[u"title"]);
-        const QString peerLink = link(item[u"link"]);
+        const QString peerLink = link(item[u"link"], base);
         ++counts.items;
         FeedItem mine;
         if (!peerTitle.isEmpty() && ours < read.items.size())
