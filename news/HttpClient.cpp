@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
@@ -113,15 +114,21 @@ Trust trust(const CurlLibrary& curl)
         char* systemFile = nullptr;
         CURL* probe = curl.easy_init();
         curl.easy_getinfo(probe, CURLINFO_CAINFO, &systemFile);
-        if (systemFile) {
-            QFile system(QFile::decodeName(systemFile));
+        const QString systemName = systemFile ? QFile::decodeName(systemFile) : QString();
+        curl.easy_cleanup(probe);
+        // Many systems name their own bundle there: that adds nothing, and a copy of it in
+        // memory costs half a megabyte.
+        const QFileInfo extraFile(QFile::decodeName(file));
+        if (systemName.isEmpty() ||
+            extraFile.canonicalFilePath() != QFileInfo(systemName).canonicalFilePath()) {
+            QFile system(systemName);
             if (system.open(QIODevice::ReadOnly))
                 bundle = system.readAll() + '\n';
+            QFile extra(extraFile.filePath());
+            if (extra.open(QIODevice::ReadOnly))
+                bundle += extra.readAll();
+            bundle.squeeze();
         }
-        curl.easy_cleanup(probe);
-        QFile extra(QFile::decodeName(file));
-        if (extra.open(QIODevice::ReadOnly))
-            bundle += extra.readAll();
         known = read.insert(file, bundle);
     }
     result.bundle = *known;
