@@ -20,7 +20,8 @@ void ShowHeadline(Ticker& ticker, const FoundHeadline& headline, const std::func
     ticker.SetTag(headline.Link);
     ticker.SetItemToolTip(
         HeadlineToolTip(headline.Caption, headline.Source,
-                        QLocale().toString(headline.Arrived, QLocale::ShortFormat), headline.Link));
+                        QLocale().toString(headline.Arrived, QLocale::ShortFormat), headline.Link,
+                        headline.Description));
     if (headline.Watched)
         ticker.MarkWatched();
 }

@@ -353,7 +353,7 @@ void frmGetNews::deliverFeed(const FeedReadResult& feed)
             --room;
     }
     for (qsizetype i = first; i < news.Deliveries.size(); ++i)
-        show(news.Deliveries[i].title, news.Deliveries[i].link);
+        show(news.Deliveries[i].title, news.Deliveries[i].link, news.Deliveries[i].description);
     notifyWatched();
     if (news.LastNewsChanged) {
         LastNews = news.LastNews;
@@ -389,7 +389,7 @@ const HeadlineWords& frmGetNews::words()
     return words_;
 }
 
-void frmGetNews::show(const QString& caption, const QString& link)
+void frmGetNews::show(const QString& caption, const QString& link, const QString& description)
 {
     const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
@@ -397,6 +397,7 @@ void frmGetNews::show(const QString& caption, const QString& link)
     const FoundHeadline found{caption,
                               DecodeText(settings_.Selected().Name),
                               link,
+                              description,
                               words.Watched(caption),
                               QTime::currentTime(),
                               settings_.MakeVisible};

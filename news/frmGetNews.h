@@ -39,6 +39,7 @@ struct FoundHeadline
     QString Caption;
     QString Source; // the source's name as shown
     QString Link;
+    QString Description; // a feed item's, plain text; empty for a listing page's headline
     bool Watched = false;
     QTime Arrived;
     // The settings ask for the strip to start over and show for each new headline.
@@ -154,7 +155,7 @@ class frmGetNews : public QObject
     QString goneText() const;
     QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
                         const FetchState& fetch) const;
-    void show(const QString& caption, const QString& link);
+    void show(const QString& caption, const QString& link, const QString& description = {});
     void notifyWatched();
     const HeadlineWords& words();
     void layoutChanged();

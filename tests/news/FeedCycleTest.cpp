@@ -7,6 +7,7 @@
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
+#include "news/HeadlineWords.h"
 #include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,31 @@ TEST_F(FeedCycleTest, CheckSymbolsReadsTheSymbolFeed)
     EXPECT_FALSE(form.CheckSymbols("HTML")); // not a feed
     EXPECT_FALSE(form.CheckSymbols("GONE")); // 404 with a feed body
     EXPECT_FALSE(form.StillExecuting);
+}
+
+// A feed item's description shows under its headline in the tooltip; a description edited by
+// the publisher is the same item and comes no second time.
+TEST_F(FeedCycleTest, DescriptionsShowUnderTheHeadline)
+{
+    const QByteArray words = QByteArray("Rates held at four percent ").repeated(4);
+    const auto feed = [&](const QByteArray& description) {
+        return "<rss><channel><item><title>Fed holds</title><link>/fed</link><guid>f1</guid>"
+               "<description>&lt;p&gt;" +
+               description + "&lt;/p&gt;</description></item></channel></rss>";
+    };
+    setFeed(feed(words));
+    form.ProcessWeb();
+    ASSERT_EQ(delivered().size(), 1);
+    const QString tip = ticker.ItemToolTip(ticker.Engine().LastSlot());
+    const QStringList lines = tip.split(u'\n');
+    ASSERT_GE(lines.size(), 4) << tip.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("FED HOLDS"));
+    EXPECT_EQ(lines[1] + u' ' + lines[2], QString::fromLatin1(words).trimmed());
+    for (const QString& line : lines.mid(1, 2))
+        EXPECT_LE(line.size(), ToolTipLine) << line.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Feed, arrived "))) << tip.toStdString();
+
+    setFeed(feed("Rates held, the statement says"));
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
 }
