@@ -3,7 +3,7 @@
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
 #include "core/TextDecoding.h"
-#include "news/FeedDiscovery.h"
+#include "news/FeedCheck.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
@@ -523,18 +523,10 @@ QString frmGetNews::CheckFeed(const QByteArray& address, QList<FeedLink>* offere
     const HttpResult response = update_.Get(address);
     if (!self || unloaded_)
         return tr("The program is closing");
-    if (!response.Ok)
-        return tr("The feed could not be downloaded: %1").arg(response.ErrorText);
-    if (!isSuccess(response.Status))
-        return tr("The feed address answered with status %1")
-            .arg(QString::fromLatin1(response.Status));
-    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
-    if (!feed.wellFormed && offered) {
-        *offered = FeedLinksOfPage(response.Body, response.FinalUrl, response.ContentType);
-        if (!offered->isEmpty())
-            return tr("This address is a web page that names feeds");
+    FeedCheck check = CheckFeedResponse(response);
+    if (offered && !check.Offered.isEmpty()) {
+        *offered = std::move(check.Offered);
+        return tr("This address is a web page that names feeds");
     }
-    if (!feed.wellFormed)
-        return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
-    return {};
+    return check.Problem;
 }

@@ -28,6 +28,21 @@
     </message>
 </context>
 <context>
+    <name>FeedCheck</name>
+    <message>
+        <source>The feed could not be downloaded: %1</source>
+        <translation>Der Feed konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>The feed address answered with status %1</source>
+        <translation>Die Feed-Adresse antwortete mit Status %1</translation>
+    </message>
+    <message>
+        <source>This address holds no RSS or Atom feed: %1</source>
+        <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
+    </message>
+</context>
+<context>
     <name>HTMLHelp</name>
     <message>
         <source>%1 is not a valid HTML Help file.</source>
@@ -620,16 +635,34 @@ Vertriebscode.
     <message>
         <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
                         import [FILE|-] | init [CODE] |
-                        import-opml [--keep-credentials] FILE|- | export-opml | help
+                        import-opml [--keep-credentials] FILE|- | export-opml |
+                        add-feed ADDRESS [NAME] | help
 The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
 taken in plain text. Commands that write refuse while Zarvane runs.
 </source>
         <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
                          import [DATEI|-] | init [CODE] |
-                         import-opml [--keep-credentials] DATEI|- | export-opml | help
+                         import-opml [--keep-credentials] DATEI|- | export-opml |
+                         add-feed ADRESSE [NAME] | help
 Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
 im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
 </translation>
+    </message>
+    <message>
+        <source>Zarvane keeps at most %1 feeds of your own</source>
+        <translation>Zarvane behält höchstens %1 eigene Feeds</translation>
+    </message>
+    <message>
+        <source>added %1 as OwnFeed%2: %3</source>
+        <translation>%1 als OwnFeed%2 hinzugefügt: %3</translation>
+    </message>
+    <message>
+        <source>This feed is in the list already as %1</source>
+        <translation>Dieser Feed steht bereits als %1 in der Liste</translation>
+    </message>
+    <message>
+        <source>%1 is a web page that names %2 feeds: give the address of the one you mean, nothing was written</source>
+        <translation>%1 ist eine Webseite, die %2 Feeds nennt: geben Sie die Adresse des gemeinten an, es wurde nichts geschrieben</translation>
     </message>
 </context>
 <context>
@@ -788,18 +821,6 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>There is no internet connection, so the feed could not be checked</source>
         <translation>Es gibt keine Internetverbindung, daher konnte der Feed nicht geprüft werden</translation>
-    </message>
-    <message>
-        <source>The feed could not be downloaded: %1</source>
-        <translation>Der Feed konnte nicht geladen werden: %1</translation>
-    </message>
-    <message>
-        <source>The feed address answered with status %1</source>
-        <translation>Die Feed-Adresse antwortete mit Status %1</translation>
-    </message>
-    <message>
-        <source>This address holds no RSS or Atom feed: %1</source>
-        <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
     </message>
     <message>
         <source>%1 is gone (410): it is not asked again until you save the settings</source>
