@@ -187,9 +187,29 @@ class Tool
                             .toUtf8());
         if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
             return Fail(NothingWritten(problem));
+        if (const QString problem = UnknownSources(name, value); !problem.isEmpty())
+            return Fail(NothingWritten(problem));
         WritePlain(NameAsStored(name).value_or(name), value);
         WarnBeforeFirstRun(name);
         return Done;
+    }
+
+    // An id the store does not hold would be read as nothing at all.
+    static QString UnknownSources(const QByteArray& name, const QByteArray& value)
+    {
+        if (name.compare(StoredName(Stored::SelectedSources), Qt::CaseInsensitive) != 0)
+            return {};
+        const QList<QByteArray> known = StoredSourceIds();
+        QStringList unknown;
+        for (const QByteArray& id : ParseSourceIds(value)) {
+            if (!known.contains(id))
+                unknown.append(QString::fromLatin1(id));
+        }
+        if (unknown.isEmpty())
+            return {};
+        return tr("no source has the id %1 (the sources are %2)")
+            .arg(unknown.join(QLatin1String(", ")),
+                 QString::fromLatin1(FormatSourceIds(known)).replace(u',', QLatin1String(", ")));
     }
 
     int Delete(const QByteArray& name)

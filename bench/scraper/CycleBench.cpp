@@ -104,7 +104,7 @@ void BM_NewsCycle(benchmark::State& state)
     });
 
     for (auto _ : state) {
-        form.LastNews.clear();
+        form.ForgetNews();
         captions = 0;
         clock.start();
         form.ProcessWeb();

@@ -649,6 +649,10 @@ im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarv
 </translation>
     </message>
     <message>
+        <source>no source has the id %1 (the sources are %2)</source>
+        <translation>keine Quelle hat die Kennung %1 (die Quellen sind %2)</translation>
+    </message>
+    <message>
         <source>Zarvane keeps at most %1 feeds of your own</source>
         <translation>Zarvane behält höchstens %1 eigene Feeds</translation>
     </message>
@@ -758,6 +762,10 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <source>%1 is a number from 0 to 99</source>
         <translation>%1 ist eine Zahl von 0 bis 99</translation>
     </message>
+    <message>
+        <source>%1 holds source ids separated by commas, not &quot;%2&quot;</source>
+        <translation>%1 enthält durch Kommas getrennte Quellkennungen, nicht &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>frmAddFeed</name>
@@ -841,6 +849,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>This address is a web page that names feeds</source>
         <translation>Diese Adresse ist eine Webseite, die Feeds nennt</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -1225,6 +1237,14 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>%1 feeds of this file carry a user name and password in their address. Keep them with the feeds?</source>
         <translation>%1 Feeds dieser Datei tragen einen Benutzernamen und ein Passwort in ihrer Adresse. Mit den Feeds behalten?</translation>
+    </message>
+    <message>
+        <source>Read this source&apos;s news too, after the chosen source&apos;s, in the order ticked</source>
+        <translation>Auch die Nachrichten dieser Quelle lesen, nach denen der gewählten Quelle, in der Reihenfolge der Häkchen</translation>
+    </message>
+    <message>
+        <source>Read %1 too</source>
+        <translation>Auch %1 lesen</translation>
     </message>
 </context>
 <context>
