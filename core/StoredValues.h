@@ -20,6 +20,7 @@ enum class Stored {
     OwnFeedCount,
     OwnFeed,
     FetchStates,
+    History,
 };
 
 // How a stored text reads; the settings tool refuses a text that does not read as its kind.
