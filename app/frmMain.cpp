@@ -99,7 +99,7 @@ void frmMain::Form_Load()
                 });
                 RememberHeadline(*history_, headline);
                 if (historyWindow_)
-                    historyWindow_->Refresh();
+                    historyWindow_->RefreshSoon();
             });
     links_ = std::make_unique<LinkOpener>();
     connect(links_.get(), &LinkOpener::Failed, this,

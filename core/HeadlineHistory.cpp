@@ -59,6 +59,10 @@ cRegistry historyKey()
 void HeadlineHistory::Append(PastHeadline headline)
 {
     headline.Run = run_;
+    entries_.removeIf([&](const PastHeadline& h) {
+        return h.Caption == headline.Caption && h.Link == headline.Link &&
+               h.Source == headline.Source;
+    });
     entries_.append(std::move(headline));
     if (entries_.size() > Bound)
         entries_.remove(0, entries_.size() - Bound);

@@ -27,7 +27,8 @@ class HeadlineHistory
   public:
     static constexpr qsizetype Bound = 500;
 
-    // Adds the newest headline; the oldest goes beyond Bound.
+    // Adds the newest headline; the oldest goes beyond Bound. The same headline of the same
+    // source and link seen before (a feed read again from its start) keeps only its last arrival.
     void Append(PastHeadline headline);
     qsizetype size() const { return entries_.size(); }
     // 0 is the newest.

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,16 @@ void frmHistory::Refresh()
     if (again)
         lstHeadlines->setCurrentItem(again);
     ShowCurrent();
+}
+
+void frmHistory::RefreshSoon()
+{
+    if (std::exchange(refreshPending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        Refresh();
+    });
 }
 
 void frmHistory::ShowCurrent()

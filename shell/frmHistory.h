@@ -22,6 +22,8 @@ class frmHistory : public QDialog
 
     // The history has changed: the list is built again, the filter and the chosen row kept.
     void Refresh();
+    // The same, once, when the events of the moment are done: a cycle brings many headlines.
+    void RefreshSoon();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +34,7 @@ class frmHistory : public QDialog
 
     const HeadlineHistory& history_;
     QList<PastHeadline> shown_; // the list's rows, in order
+    bool refreshPending_ = false;
     QLineEdit* txtFilter = nullptr;
     QTreeWidget* lstHeadlines = nullptr;
     QLabel* lblDescription = nullptr;

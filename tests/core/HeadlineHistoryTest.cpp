@@ -38,6 +38,22 @@ TEST(HeadlineHistory, KeepsTheNewestFiveHundredNewestFirst)
     ASSERT_EQ(history.size(), HeadlineHistory::Bound);
     EXPECT_EQ(history.at(0).Caption, QStringLiteral("H501"));
     EXPECT_EQ(history.at(HeadlineHistory::Bound - 1).Caption, QStringLiteral("H2"));
+
+    // A headline that comes again (a feed read from its start after a restart) is listed once,
+    // at its last arrival; the same words from another source or with another link are another.
+    PastHeadline again = headline("H300", "now with a description");
+    history.Append(again);
+    history.Append(headline("H301", {}, QStringLiteral("Other Wire")));
+    PastHeadline moved = headline("H302");
+    moved.Link += QStringLiteral("/moved");
+    history.Append(moved);
+    ASSERT_EQ(history.size(), HeadlineHistory::Bound);
+    EXPECT_EQ(history.at(2).Caption, QStringLiteral("H300"));
+    EXPECT_EQ(history.at(2).Description, QStringLiteral("now with a description"));
+    EXPECT_EQ(history.Matching(QStringLiteral("H300")).size(), 1);
+    EXPECT_EQ(history.Matching(QStringLiteral("H301")).size(), 2);
+    EXPECT_EQ(history.Matching(QStringLiteral("H302")).size(), 2);
+    EXPECT_EQ(history.at(HeadlineHistory::Bound - 1).Caption, QStringLiteral("H4"));
 }
 
 TEST(HeadlineHistory, TheFilterFindsAnyPartInAnyCase)

@@ -30,7 +30,18 @@ enum class Side { Bottom, Top };
 enum class TrayKind { XEmbed, StatusNotifier, None };
 
 // Positions of the menu entries while the ticker is shown (separators take no keyboard step).
-enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
+enum VisibleMenu {
+    StartStop,
+    Direction,
+    Dock,
+    ShowHide,
+    History,
+    Contact,
+    Setup,
+    Help,
+    About,
+    Exit
+};
 
 constexpr int RootWidth = 1920;
 constexpr int RootHeight = 1080;

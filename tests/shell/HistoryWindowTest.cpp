@@ -125,8 +125,11 @@ TEST_F(HistoryWindow, ArrowsLeadFromTheFilterIntoTheListAndBack)
 
     // A new headline keeps the chosen row; typing in the list goes on in the filter box.
     history.Append(headline("GOLD STEADY", "https://news.example/gold"));
-    window.Refresh();
-    EXPECT_EQ(rows().first(), QStringLiteral("GOLD STEADY"));
+    window.RefreshSoon();
+    history.Append(headline("SILVER FLAT", "https://news.example/silver"));
+    window.RefreshSoon();
+    ASSERT_TRUE(WaitFor([&] { return rows().size() == 6; })) << rows().join(u'|').toStdString();
+    EXPECT_EQ(rows().mid(0, 2), (QStringList{"SILVER FLAT", "GOLD STEADY"}));
     EXPECT_EQ(current(), QStringLiteral("BANK NOTICE"));
     QTest::keyClicks(list, QStringLiteral("gold"));
     EXPECT_TRUE(filter->hasFocus());
