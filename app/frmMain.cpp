@@ -89,6 +89,8 @@ void frmMain::Form_Load()
     connect(getNews_.get(), &frmGetNews::MessageRequested, this,
             [](const QString& text) { ShowMessage(QMessageBox::NoIcon, text); });
     connect(getNews_.get(), &frmGetNews::LayoutChanged, this, &frmMain::LayoutChanged);
+    // One of several sources stopped alone: the schedule goes on with the others.
+    connect(getNews_.get(), &frmGetNews::SourceLayoutChanged, this, &frmMain::ShowSetup);
     connect(getNews_.get(), &frmGetNews::NewsTransferEnded, this, &frmMain::NewsTransferEnded);
     sysTray_->SetStatus(DownloadStatus());
     connect(getNews_.get(), &frmGetNews::HeadlineFound, ticker_.get(),
@@ -235,7 +237,7 @@ void frmMain::ShowSetup()
         setup_->setAttribute(Qt::WA_DeleteOnClose);
         connect(setup_, &frmSetup::NewsRestartRequested, this, [this](std::optional<qint16> cache) {
             StartStripOver(ticker_->Ticker1(), cache);
-            getNews_->LastNews.clear();
+            getNews_->ForgetNews();
             // A cycle with the new settings follows at once.
             Timer->setInterval(1000);
         });

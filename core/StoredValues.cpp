@@ -1,5 +1,6 @@
 #include "core/StoredValues.h"
 
+#include "core/NewsSource.h"
 #include "core/OwnFeeds.h"
 #include "core/Preferences.h"
 #include "core/ValueChecks.h"
@@ -31,6 +32,8 @@ const Row kRows[] = {
     {Stored::NewVersionURL, {"NewVersionURL", StoredKind::Text, true}},
     {Stored::ContactEmail, {"ContactEmail", StoredKind::Text, true}},
     {Stored::Monitor, {"Monitor"}},
+    // The sources read together; missing or empty when the selected source is read alone.
+    {Stored::SelectedSources, {"SelectedSources", StoredKind::SourceIds}},
     // What each source's publisher said; written by the news cycles, not by a save.
     {Stored::FetchStates, {"FetchStates"}},
     // The headlines of the last runs, for the history window; written by the program too.
@@ -98,6 +101,17 @@ QString KindProblem(const StoredValue& row, const QByteArray& text)
                          .arg(name);
     case StoredKind::SourceRecord:
         return NewsSourceRecordProblem(text);
+    case StoredKind::SourceIds:
+        for (const QByteArray& id : ParseSourceIds(text)) {
+            const bool plain = id.size() <= 2 && std::all_of(id.begin(), id.end(), [](char c) {
+                                   return c > ' ' && c <= '~';
+                               });
+            if (!plain)
+                return QCoreApplication::translate(
+                           "ValueChecks", "%1 holds source ids separated by commas, not \"%2\"")
+                    .arg(name, QString::fromLatin1(id));
+        }
+        return {};
     }
     return {};
 }

@@ -20,6 +20,7 @@ enum class Stored {
     OwnFeedCount,
     OwnFeed,
     FetchStates,
+    SelectedSources,
     History,
 };
 
@@ -32,6 +33,7 @@ enum class StoredKind {
     PackedFlags,  // exactly 50 characters, each switch and number of them in its range
     Count,        // one or two digits
     SourceRecord, // a news source record: nine fields, each ended by @@, at most ten symbols
+    SourceIds,    // source ids of one or two characters, separated by commas
 };
 
 // One row of the table: every stored value, the preferences' included.

@@ -45,6 +45,30 @@ bool looksLikeItem(const QXmlStreamReader& xml)
            xml.name().compare(u"entry", Qt::CaseInsensitive) == 0;
 }
 
+// HTML's phrasing elements that mark up text within a line: the text runs on through their tags
+// ("ft<sup>2</sup>" reads "ft2"). Any other tag parts words, as a line or block break does.
+bool isInlineTag(QStringView tag)
+{
+    static const QStringList inlineNames{
+        QStringLiteral("a"),      QStringLiteral("abbr"), QStringLiteral("b"),
+        QStringLiteral("bdi"),    QStringLiteral("bdo"),  QStringLiteral("big"),
+        QStringLiteral("cite"),   QStringLiteral("code"), QStringLiteral("data"),
+        QStringLiteral("del"),    QStringLiteral("dfn"),  QStringLiteral("em"),
+        QStringLiteral("font"),   QStringLiteral("i"),    QStringLiteral("ins"),
+        QStringLiteral("kbd"),    QStringLiteral("mark"), QStringLiteral("nobr"),
+        QStringLiteral("q"),      QStringLiteral("s"),    QStringLiteral("samp"),
+        QStringLiteral("small"),  QStringLiteral("span"), QStringLiteral("strike"),
+        QStringLiteral("strong"), QStringLiteral("sub"),  QStringLiteral("sup"),
+        QStringLiteral("time"),   QStringLiteral("tt"),   QStringLiteral("u"),
+        QStringLiteral("var"),    QStringLiteral("wbr")};
+    if (tag.startsWith(u'/'))
+        tag = tag.mid(1);
+    qsizetype end = 0;
+    while (end < tag.size() && tag[end].isLetterOrNumber())
+        ++end;
+    return inlineNames.contains(tag.left(end), Qt::CaseInsensitive);
+}
+
 // A tag is "<" followed by a letter, "/", "!" or "?", up to the next ">"; a lone "<" is text,
 // and so is every character a reference stood for.
 QString stripMarkup(const QString& text, const QList<bool>& fromReference)
@@ -61,7 +85,8 @@ QString stripMarkup(const QString& text, const QList<bool>& fromReference)
                 while (close < text.size() && (text[close] != u'>' || fromReference[close]))
                     ++close;
                 if (close < text.size()) {
-                    out += u' ';
+                    if (!isInlineTag(QStringView(text).sliced(i + 1, close - i - 1)))
+                        out += u' ';
                     i = close + 1;
                     continue;
                 }

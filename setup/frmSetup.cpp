@@ -15,6 +15,7 @@
 #include "setup/frmAddFeed.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -303,15 +304,30 @@ void frmSetup::buildButtons()
 
 QRadioButton* frmSetup::addSourceOption()
 {
-    auto* button = Control(new QRadioButton(frmInfo), "optNews", HelpContext::optNews);
+    auto* row = new QWidget(frmInfo);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tick = Control(new QCheckBox(row), "chkNews", HelpContext::optNews);
+    tick->setObjectName(QStringLiteral("chkNews%1").arg(chkNews.size()));
+    tick->setAccessibleDescription(
+        tr("Read this source's news too, after the chosen source's, in the order ticked"));
+    auto* button = Control(new QRadioButton(row), "optNews", HelpContext::optNews);
     button->setObjectName(QStringLiteral("optNews%1").arg(optNews.size()));
-    // Under the previous button, above the stretch that keeps the column at the top.
-    sourceLayout_->insertWidget(sourceLayout_->count() - 1, button);
+    if (!sourceGroup_)
+        sourceGroup_ = new QButtonGroup(this);
+    sourceGroup_->addButton(button);
+    rowLayout->addWidget(tick);
+    rowLayout->addWidget(button, 1);
+    // Under the previous row, above the stretch that keeps the column at the top.
+    sourceLayout_->insertWidget(sourceLayout_->count() - 1, row);
     optNews.append(button);
+    chkNews.append(tick);
     connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
         if (on)
             optNews_Click(optNews.indexOf(button));
     });
+    connect(tick, &QCheckBox::clicked, this,
+            [this, tick] { chkNews_Click(chkNews.indexOf(tick)); });
     return button;
 }
 
@@ -319,8 +335,8 @@ void frmSetup::setTabOrderChain()
 {
     QList<QWidget*> chain{chkStartup,     txtMonitorTime, txtNewsCacheSize, optVisible,  opHidden,
                           chkMakeVisible, chkUseProxy,    txtProxyAddress,  txtProxyPort};
-    for (QRadioButton* button : optNews)
-        chain.append(button);
+    for (int i = 0; i < optNews.size(); ++i)
+        chain << chkNews[i] << optNews[i];
     chain << optMonitorAll << optSymbols;
     for (QLineEdit* box : txtSymbol)
         chain.append(box);
@@ -331,8 +347,10 @@ void frmSetup::setTabOrderChain()
 
 void frmSetup::UnloadSourceOptions()
 {
-    while (optNews.size() > 1)
-        delete optNews.takeLast();
+    while (optNews.size() > 1) {
+        delete optNews.takeLast()->parentWidget();
+        chkNews.removeLast();
+    }
 }
 
 void frmSetup::fillSourceOptions()
@@ -344,6 +362,7 @@ void frmSetup::fillSourceOptions()
         first->setText(QString());
         // Keeps the stored choice for the sources the next update brings.
         first->setProperty(tagProperty, settings_.SelectedSourceId);
+        chkNews.first()->setAccessibleName(QString());
         frmFramework->setEnabled(false);
         cmdRemoveFeed->setEnabled(false);
     } else {
@@ -356,19 +375,28 @@ void frmSetup::fillSourceOptions()
             button->setText(ControlText(Shown(source.Name)));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
+            chkNews[i - 1]->setAccessibleName(tr("Read %1 too").arg(Shown(source.Name)));
+            chkNews[i - 1]->setToolTip(chkNews[i - 1]->accessibleName());
         }
+        // A source the table no longer holds is not read: it goes at the next save.
+        ticked_.removeIf([this](const QByteArray& id) { return !settings_.Find(id); });
         const int selected = settings_.SelectedSource - 1;
         if (selected >= 0 && selected < optNews.size()) {
+            const QByteArray chosen = optNews[selected]->property(tagProperty).toByteArray();
+            ticked_.removeAll(chosen);
+            ticked_.prepend(chosen);
             SelectedOption = static_cast<qint16>(selected);
             optNews[selected]->setChecked(true);
             optNews_Click(selected);
         }
     }
+    showTicks();
     setTabOrderChain();
 }
 
 void frmSetup::FillDialog()
 {
+    ticked_ = settings_.SelectedSources;
     fillSourceOptions();
 
     chkStartup->setChecked(settings_.RunAtStartup);
@@ -399,6 +427,16 @@ void frmSetup::optNews_Click(int index)
     SelectedOption = static_cast<qint16>(index);
     const QByteArray tag = optNews[index]->property(tagProperty).toByteArray();
     cmdRemoveFeed->setEnabled(IsOwnFeedId(tag));
+    // The chosen source takes the first tick's place: choosing another source alone still
+    // replaces the one read before.
+    if (ticked_.value(0) != tag) {
+        ticked_.removeAll(tag);
+        if (ticked_.isEmpty())
+            ticked_.append(tag);
+        else
+            ticked_.first() = tag;
+    }
+    showTicks();
     const NewsSource* record = nullptr;
     for (int i = 1; i <= settings_.LastSlot(); ++i) {
         if (const NewsSource* source = settings_.At(i); source && source->Id == tag) {
@@ -417,6 +455,26 @@ void frmSetup::optNews_Click(int index)
     frmFramework->show();
 }
 
+void frmSetup::chkNews_Click(int index)
+{
+    Changed = true;
+    const QByteArray tag = optNews[index]->property(tagProperty).toByteArray();
+    ticked_.removeAll(tag);
+    if (chkNews[index]->isChecked())
+        ticked_.append(tag);
+    showTicks();
+}
+
+void frmSetup::showTicks()
+{
+    for (int i = 0; i < chkNews.size(); ++i) {
+        const QByteArray tag = optNews[i]->property(tagProperty).toByteArray();
+        const bool chosen = !ticked_.isEmpty() && ticked_.first() == tag;
+        chkNews[i]->setChecked(ticked_.contains(tag));
+        chkNews[i]->setEnabled(!chosen && settings_.Find(tag));
+    }
+}
+
 void frmSetup::chkUseProxy_Click()
 {
     Changed = true;
@@ -431,6 +489,9 @@ SetupEntries frmSetup::entries() const
     SetupEntries e;
     e.SourceId =
         optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+    e.SourceIds = ticked_;
+    e.SourceIds.removeAll(e.SourceId);
+    e.SourceIds.prepend(e.SourceId);
     for (int j = 0; j < int(txtSymbol.size()); ++j)
         e.Symbols[j] = Bytes(txtSymbol[j]);
     e.SymbolsChanged = SymbolsChanged;
@@ -665,6 +726,9 @@ void frmSetup::cmdRemoveFeed_Click()
         settings_.SelectedSource = selected;
         return;
     }
+    // A feed added later may take the same id: it must not be read for this one.
+    ticked_.removeAll(id);
+    settings_.SelectedSources.removeAll(id);
     refreshSourceOptions();
 }
 

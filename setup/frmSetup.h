@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -57,6 +58,8 @@ class frmSetup : public QDialog
     // The controls, by their names.
     QGroupBox* frmInfo;
     QList<QRadioButton*> optNews;
+    // Beside each source: read it together with the chosen one (whose tick is always on).
+    QList<QCheckBox*> chkNews;
     QGroupBox* frmFramework;
     QRadioButton* optMonitorAll;
     QRadioButton* optSymbols;
@@ -131,6 +134,8 @@ class frmSetup : public QDialog
     void buildButtons();
     void setTabOrderChain();
     void optNews_Click(int index);
+    void chkNews_Click(int index);
+    void showTicks();
     void chkUseProxy_Click();
     void FillMonitors();
     void UnloadSourceOptions();
@@ -149,5 +154,10 @@ class frmSetup : public QDialog
     Settings& settings_;
     SetupRequests requests_;
     QVBoxLayout* sourceLayout_ = nullptr;
+    // The source buttons sit in rows of their own, so they are exclusive as a group.
+    QButtonGroup* sourceGroup_ = nullptr;
     bool filled_ = false;
+    // The ids of the ticked sources in the order they are read: the chosen one first, then those
+    // ticked before, then those ticked since, in the order of their ticks.
+    QList<QByteArray> ticked_;
 };

@@ -22,6 +22,7 @@ TEST(StoredValuesTest, EveryValueASaveWritesIsInTheTable)
     s.Preferences.WatchWords = "merger";
     s.Preferences.TickerSpeed = 2;
     s.Preferences.NotifyWatched = true;
+    s.SelectedSources = {"YF", "FR"};
     SaveSettings(s);
 
     const QList<QByteArray> names =
@@ -96,6 +97,14 @@ TEST(StoredValuesTest, EachKindRefusesWhatDoesNotReadAsIt)
         {"Flags", QByteArray(50, '0'),
          "Flags positions 2-3 (minutes between news cycles) holds a number from 01 to 99, not "
          "\"00\""},
+        {"SelectedSources", "YF,FR,A0", ""},
+        {"SelectedSources", " YF , FR ", ""},
+        {"SelectedSources", "YF;FR",
+         "SelectedSources holds source ids separated by commas, not "
+         "\"YF;FR\""},
+        {"SelectedSources", "YF,F R",
+         "SelectedSources holds source ids separated by commas, not "
+         "\"F R\""},
         {"Stray", "anything", ""},
     };
     for (const auto& c : cases)

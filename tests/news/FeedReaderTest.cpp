@@ -131,6 +131,13 @@ const FeedCase Feeds[] = {
         </channel></rss>)",
      {item("$4300 BID &LT; © 2026", "", "$4300 BID &LT; © 2026"),
       item("∳ ≫\u20D2 ¬IT; ¾X 5 < 6", "", "∳ ≫\u20D2 ¬IT; ¾X 5 < 6")}},
+    // Phrasing elements mark up text within a line, so the text runs on through their tags; other
+    // tags, such as a line break or a paragraph, part the words.
+    {"InlineMarkupJoinsText",
+     R"(<rss version="2.0"><channel>
+        <item><title><![CDATA[1930ft<sup>2</sup> <EM>Rate</EM>s <a href="/x">held</a><br>Bonds</p><p>fell]]></title></item>
+        </channel></rss>)",
+     {item("1930FT2 RATES HELD BONDS FELL", "", "1930FT2 RATES HELD BONDS FELL")}},
     {"AtomTitleTypes",
      R"(<feed xmlns="http://www.w3.org/2005/Atom">
         <entry><title type="html">&amp;#X0024;4300 &lt;i&gt;up&lt;/i&gt; &amp;lt;EUR=&amp;gt;</title></entry>
