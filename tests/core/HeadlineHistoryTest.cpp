@@ -141,6 +141,14 @@ TEST(HeadlineHistory, ADamagedOrForeignTextGivesAnEmptyHistory)
     EXPECT_TRUE(problem.isEmpty()) << "no history yet is no damage";
 }
 
+// The captions a history loaded from the store holds, newest first.
+QStringList storedCaptions()
+{
+    HeadlineHistory stored;
+    stored.Load();
+    return captions(stored, stored.Matching({}));
+}
+
 QStringList warnings;
 void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
@@ -156,16 +164,13 @@ TEST(HeadlineHistory, TheStoreKeepsItAndADamagedValueIsLogged)
     EXPECT_EQ(history.size(), 0);
     history.Append(headline("KEPT"));
     history.Save();
-    HeadlineHistory next;
-    next.Load();
-    ASSERT_EQ(next.size(), 1);
-    EXPECT_EQ(next.at(0).Caption, QStringLiteral("KEPT"));
+    EXPECT_EQ(storedCaptions(), QStringList{"KEPT"});
 
     cRegistry registry = OpenSettingsKey();
     registry.setValueKey(StoredName(Stored::History));
     registry.setValue("ZarvaneHistory 1 1\n1 2 3\n");
-    // Nothing came since the load: the value is not written again.
-    next.Save();
+    // Nothing came since the last save: the value is not written again.
+    history.Save();
     EXPECT_EQ(registry.Value(), "ZarvaneHistory 1 1\n1 2 3\n");
 
     warnings.clear();
@@ -180,10 +185,7 @@ TEST(HeadlineHistory, TheStoreKeepsItAndADamagedValueIsLogged)
     // The next save puts a good history in its place.
     damaged.Append(headline("FRESH"));
     damaged.Save();
-    HeadlineHistory after;
-    after.Load();
-    ASSERT_EQ(after.size(), 1);
-    EXPECT_EQ(after.at(0).Caption, QStringLiteral("FRESH"));
+    EXPECT_EQ(storedCaptions(), QStringList{"FRESH"});
 }
 
 } // namespace
