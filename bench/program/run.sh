@@ -13,7 +13,7 @@
 # exec to the strip's window being mapped and to its first drawn pixels. Last, the program's
 # switches while hidden.
 # Usage: bash run.sh <build-dir>   (DISPLAY: a test desktop; ZARVANE_BENCH_XSERVER_PID: its X server)
-# ZARVANE_BENCH_ROUNDS (5), ZARVANE_BENCH_CPU_SECONDS (10), ZARVANE_BENCH_CORES (the last two).
+# ZARVANE_BENCH_ROUNDS (5), ZARVANE_BENCH_CPU_SECONDS (10), ZARVANE_BENCH_CORES (the last two it may use).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build-dir>}" && pwd)
 : "${DISPLAY:?run.sh needs a test desktop in DISPLAY}"
@@ -22,8 +22,9 @@ rounds="${ZARVANE_BENCH_ROUNDS:-5}"
 cpu_seconds="${ZARVANE_BENCH_CPU_SECONDS:-10}"
 hidden_seconds="${ZARVANE_BENCH_HIDDEN_SECONDS:-15}"
 items="${ZARVANE_BENCH_ITEMS:-99}"
-cpus=$(nproc)
-cores="${ZARVANE_BENCH_CORES:-$((cpus > 2 ? cpus - 2 : 0))-$((cpus - 1))}"
+# By default the last two of the cores this script may run on (under taskset, nproc counts those
+# but does not say which they are).
+cores="${ZARVANE_BENCH_CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[-2:])))')}"
 height=35
 command -v tickr >/dev/null || { echo "bench/program: tickr, the peer, is not installed" >&2; exit 1; }
 
