@@ -3,6 +3,7 @@
 #include "core/NewsSource.h"
 #include "core/OwnFeeds.h"
 #include "core/Preferences.h"
+#include "core/SourceMarks.h"
 #include "core/ValueChecks.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ QString KindProblem(const StoredValue& row, const QByteArray& text)
                          .arg(name);
     case StoredKind::SourceRecord:
         return NewsSourceRecordProblem(text);
+    case StoredKind::SourceMarks:
+        return SourceMarksProblem(text);
     case StoredKind::SourceIds:
         for (const QByteArray& id : ParseSourceIds(text)) {
             const bool plain = id.size() <= 2 && std::all_of(id.begin(), id.end(), [](char c) {

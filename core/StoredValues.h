@@ -33,6 +33,7 @@ enum class StoredKind {
     Count,        // one or two digits
     SourceRecord, // a news source record: nine fields, each ended by @@, at most ten symbols
     SourceIds,    // source ids of one or two characters, separated by commas
+    SourceMarks,  // ID:label:#rrggbb entries separated by commas (core/SourceMarks.h)
 };
 
 // One row of the table: every stored value, the preferences' included.

@@ -2,6 +2,7 @@
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "core/SourceMarks.h"
 #include "core/TextDecoding.h"
 #include "news/FeedCheck.h"
 #include "news/FeedNews.h"
@@ -480,14 +481,18 @@ void frmGetNews::show(const QString& caption, const QString& link, const NewsSou
     const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
         return;
-    const FoundHeadline found{caption,
-                              DecodeText(source.Name),
-                              source.Id,
-                              link,
-                              description,
-                              words.Watched(caption),
-                              QTime::currentTime(),
-                              settings_.MakeVisible};
+    FoundHeadline found{caption,
+                        DecodeText(source.Name),
+                        source.Id,
+                        link,
+                        description,
+                        words.Watched(caption),
+                        QTime::currentTime(),
+                        settings_.MakeVisible};
+    const SourceMark mark = ParseSourceMarks(settings_.Preferences.SourceMarks).value(source.Id);
+    if (settings_.Preferences.ShowSourceLabels)
+        found.Label = mark.Label.isEmpty() ? QString::fromLatin1(source.Id) : mark.Label;
+    found.Color = QString::fromLatin1(mark.Color);
     QPointer<frmGetNews> self(this);
     emit HeadlineFound(found);
     if (self && found.Watched && settings_.Preferences.NotifyWatched) {

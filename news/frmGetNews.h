@@ -47,6 +47,10 @@ struct FoundHeadline
     QTime Arrived;
     // The settings ask for the strip to start over and show for each new headline.
     bool MakeVisible = false;
+    // The source's label to show before the headline (empty: none) and its colour (#rrggbb, or
+    // empty for none).
+    QString Label;
+    QString Color;
 };
 
 // The hidden retrieval form: every download of the program runs here, on two clients that never

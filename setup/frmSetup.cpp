@@ -24,14 +24,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,7 +141,9 @@ void frmSetup::buildControls()
 void frmSetup::buildSourceFrame()
 {
     frmInfo = Control(new QGroupBox(tr("News Source"), this), "frmInfo", HelpContext::frmInfo);
-    auto* infoLayout = new QHBoxLayout(frmInfo);
+    auto* frameLayout = new QVBoxLayout(frmInfo);
+    auto* infoLayout = new QHBoxLayout;
+    frameLayout->addLayout(infoLayout);
     // A long list of own feeds scrolls, or the dialog would outgrow the screen.
     auto* sourceList = new QWidget;
     sourceLayout_ = new QVBoxLayout(sourceList);
@@ -165,6 +170,34 @@ void frmSetup::buildSourceFrame()
     feedButtons->addStretch();
     infoLayout->addWidget(sourceScroll, 1);
     infoLayout->addLayout(feedButtons);
+
+    chkSourceLabels = Control(new QCheckBox(tr("Show the source before each headline"), frmInfo),
+                              "chkSourceLabels", HelpContext::optNews);
+    lblSourceLabel = Named(new QLabel(tr("&Label:"), frmInfo), "lblSourceLabel");
+    txtSourceLabel = Control(new QLineEdit(frmInfo), "txtSourceLabel", HelpContext::optNews);
+    txtSourceLabel->setMaxLength(kMaxSourceLabel);
+    txtSourceLabel->setMaximumWidth(
+        txtSourceLabel->fontMetrics().horizontalAdvance(QString(kMaxSourceLabel + 2, u'M')));
+    lblSourceLabel->setBuddy(txtSourceLabel);
+    lblSourceColor = Named(new QLabel(tr("C&olour:"), frmInfo), "lblSourceColor");
+    cboSourceColor = Control(new QComboBox(frmInfo), "cboSourceColor", HelpContext::optNews);
+    lblSourceColor->setBuddy(cboSourceColor);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(chkSourceLabels);
+    marks->addStretch();
+    for (QWidget* control : std::initializer_list<QWidget*>{lblSourceLabel, txtSourceLabel,
+                                                            lblSourceColor, cboSourceColor})
+        marks->addWidget(control);
+    frameLayout->addLayout(marks);
+    connect(chkSourceLabels, &QCheckBox::clicked, this, [this] { Changed = true; });
+    connect(txtSourceLabel, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Changed = true;
+        marks_[chosenId()].Label = text.trimmed();
+    });
+    connect(cboSourceColor, &QComboBox::activated, this, [this](int index) {
+        Changed = true;
+        marks_[chosenId()].Color = cboSourceColor->itemData(index).toByteArray();
+    });
 
     connect(cmdAddFeed, &QPushButton::clicked, this, &frmSetup::cmdAddFeed_Click);
     connect(cmdRemoveFeed, &QPushButton::clicked, this, &frmSetup::cmdRemoveFeed_Click);
@@ -337,6 +370,7 @@ void frmSetup::setTabOrderChain()
                           chkMakeVisible, chkUseProxy,    txtProxyAddress,  txtProxyPort};
     for (int i = 0; i < optNews.size(); ++i)
         chain << chkNews[i] << optNews[i];
+    chain << chkSourceLabels << txtSourceLabel << cboSourceColor;
     chain << optMonitorAll << optSymbols;
     for (QLineEdit* box : txtSymbol)
         chain.append(box);
@@ -397,6 +431,8 @@ void frmSetup::fillSourceOptions()
 void frmSetup::FillDialog()
 {
     ticked_ = settings_.SelectedSources;
+    marks_ = ParseSourceMarks(settings_.Preferences.SourceMarks);
+    chkSourceLabels->setChecked(settings_.Preferences.ShowSourceLabels);
     fillSourceOptions();
 
     chkStartup->setChecked(settings_.RunAtStartup);
@@ -437,6 +473,7 @@ void frmSetup::optNews_Click(int index)
             ticked_.first() = tag;
     }
     showTicks();
+    showMark(tag);
     const NewsSource* record = nullptr;
     for (int i = 1; i <= settings_.LastSlot(); ++i) {
         if (const NewsSource* source = settings_.At(i); source && source->Id == tag) {
@@ -475,6 +512,60 @@ void frmSetup::showTicks()
     }
 }
 
+QByteArray frmSetup::chosenId() const
+{
+    return optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+}
+
+namespace {
+
+// Colours that stand apart from each other and from the new and watch colours, on dark and
+// light strips alike.
+struct NamedColor
+{
+    const char* Name;
+    const char* Value;
+};
+const NamedColor kSourceColors[] = {
+    {QT_TRANSLATE_NOOP("frmSetup", "Sky blue"), "#4fa3ff"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Green"), "#3cc864"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Red"), "#ff5050"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Magenta"), "#e060e0"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Cyan"), "#40d8d8"},
+    {QT_TRANSLATE_NOOP("frmSetup", "White"), "#ffffff"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Grey"), "#a0a0a0"},
+};
+
+QIcon Swatch(const QByteArray& color)
+{
+    QPixmap swatch(12, 12);
+    swatch.fill(QColor(QLatin1String(color)));
+    return QIcon(swatch);
+}
+
+} // namespace
+
+// The chosen source's label (its id when it has none) and colour; a colour set elsewhere than
+// here is offered as it is.
+void frmSetup::showMark(const QByteArray& id)
+{
+    const SourceMark mark = marks_.value(id);
+    const QSignalBlocker blockLabel(txtSourceLabel);
+    const QSignalBlocker blockColor(cboSourceColor);
+    txtSourceLabel->setText(mark.Label);
+    txtSourceLabel->setPlaceholderText(QString::fromLatin1(id));
+    cboSourceColor->clear();
+    cboSourceColor->addItem(tr("None of its own"), QByteArray());
+    for (const NamedColor& color : kSourceColors)
+        cboSourceColor->addItem(Swatch(color.Value), tr(color.Name), QByteArray(color.Value));
+    int shown = cboSourceColor->findData(mark.Color);
+    if (shown < 0) {
+        cboSourceColor->addItem(Swatch(mark.Color), QString::fromLatin1(mark.Color), mark.Color);
+        shown = cboSourceColor->count() - 1;
+    }
+    cboSourceColor->setCurrentIndex(shown);
+}
+
 void frmSetup::chkUseProxy_Click()
 {
     Changed = true;
@@ -506,6 +597,8 @@ SetupEntries frmSetup::entries() const
     e.MakeVisible = chkMakeVisible->isChecked();
     e.Monitor = cboMonitor->currentData().toByteArray();
     e.Preferences = frmPreferences->Preferences();
+    e.Preferences.ShowSourceLabels = chkSourceLabels->isChecked();
+    e.Preferences.SourceMarks = FormatSourceMarks(marks_);
     return e;
 }
 

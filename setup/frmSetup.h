@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
+#include "core/SourceMarks.h"
 #include "setup/PreferencesDialog.h"
 #include "setup/SaveSetup.h"
 
@@ -60,6 +61,13 @@ class frmSetup : public QDialog
     QList<QRadioButton*> optNews;
     // Beside each source: read it together with the chosen one (whose tick is always on).
     QList<QCheckBox*> chkNews;
+    // Under the list: whether headlines show their source's label, and the chosen source's label
+    // and colour.
+    QCheckBox* chkSourceLabels;
+    QLabel* lblSourceLabel;
+    QLineEdit* txtSourceLabel;
+    QLabel* lblSourceColor;
+    QComboBox* cboSourceColor;
     QGroupBox* frmFramework;
     QRadioButton* optMonitorAll;
     QRadioButton* optSymbols;
@@ -136,6 +144,8 @@ class frmSetup : public QDialog
     void optNews_Click(int index);
     void chkNews_Click(int index);
     void showTicks();
+    void showMark(const QByteArray& id);
+    QByteArray chosenId() const;
     void chkUseProxy_Click();
     void FillMonitors();
     void UnloadSourceOptions();
@@ -160,4 +170,6 @@ class frmSetup : public QDialog
     // The ids of the ticked sources in the order they are read: the chosen one first, then those
     // ticked before, then those ticked since, in the order of their ticks.
     QList<QByteArray> ticked_;
+    // The sources' labels and colours as edited, kept with the preferences at Save.
+    SourceMarks marks_;
 };

@@ -766,6 +766,10 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <source>%1 holds source ids separated by commas, not &quot;%2&quot;</source>
         <translation>%1 enthält durch Kommas getrennte Quellkennungen, nicht &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>SourceMarks holds entries ID:label:#rrggbb, a label of up to %1 characters, not &quot;%2&quot;</source>
+        <translation>SourceMarks enthält Einträge ID:Kürzel:#rrggbb mit einem Kürzel von bis zu %1 Zeichen, nicht &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>frmAddFeed</name>
@@ -1245,6 +1249,70 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>Read %1 too</source>
         <translation>Auch %1 lesen</translation>
+    </message>
+    <message>
+        <source>Show the source before each headline</source>
+        <translation>Die Quelle vor jeder Schlagzeile zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Kürzel:</translation>
+    </message>
+    <message>
+        <source>C&amp;olour:</source>
+        <translation>&amp;Farbe:</translation>
+    </message>
+    <message>
+        <source>Sky blue</source>
+        <translation>Himmelblau</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>None of its own</source>
+        <translation>Keine eigene</translation>
+    </message>
+    <message>
+        <source>Each headline begins with its source&apos;s label</source>
+        <translation>Jede Schlagzeile beginnt mit dem Kürzel ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>Source label</source>
+        <translation>Kürzel der Quelle</translation>
+    </message>
+    <message>
+        <source>The chosen source&apos;s label, up to 12 characters; empty for its id</source>
+        <translation>Das Kürzel der gewählten Quelle, bis zu 12 Zeichen; leer für ihre Kennung</translation>
+    </message>
+    <message>
+        <source>Source colour</source>
+        <translation>Farbe der Quelle</translation>
+    </message>
+    <message>
+        <source>The colour of the chosen source&apos;s label, or of its headlines when no label is shown</source>
+        <translation>Die Farbe des Kürzels der gewählten Quelle, oder ihrer Schlagzeilen, wenn kein Kürzel gezeigt wird</translation>
     </message>
 </context>
 <context>

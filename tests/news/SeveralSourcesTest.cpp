@@ -1,15 +1,24 @@
 #include "news/frmGetNews.h"
 
+#include "app/StripDelivery.h"
+
 #include "common/SampleSource.h"
 #include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/FetchState.h"
 #include "core/Settings.h"
+#include "ticker/Colors.h"
+#include "ticker/PropertyBag.h"
+#include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -79,6 +88,7 @@ class SeveralSourcesTest : public ::testing::Test
         settings.NewsCacheSize = 100;
 
         QObject::connect(&form, &frmGetNews::HeadlineFound, [this](const FoundHeadline& h) {
+            headlines << h;
             found << QStringLiteral("%1 %2 %3")
                          .arg(h.Source, QString::fromLatin1(h.SourceId), h.Caption);
         });
@@ -126,6 +136,7 @@ class SeveralSourcesTest : public ::testing::Test
     TempConfig config;
     frmGetNews form{settings};
     QStringList found;
+    QList<FoundHeadline> headlines;
     QStringList ends;
     int stops = 0;
     QList<QByteArray> stoppedSources;
@@ -232,6 +243,104 @@ TEST_F(SeveralSourcesTest, SymbolModeReadsEachSourcesSymbolPage)
     EXPECT_EQ(asked[1], "/bsym ");
     EXPECT_EQ(server.requests().front(), "/fsym?s=IBM+SAP");
     EXPECT_EQ(server.requests().back(), "/bsym?s=IBM+SAP");
+}
+
+// Labels are off by default; on, each headline takes its source's label, or its id.
+TEST_F(SeveralSourcesTest, EachHeadlineNamesItsSourceWhenAsked)
+{
+    settings.Preferences.SourceMarks = "F1:Fed:#4fa3ff,W2::#FF5050";
+    set("/fed.xml", rss({"Rates held"}));
+    set("/wire.xml", rss({"Oil up"}));
+    set("/bonds", listPage({"Gilts rally"}));
+    cycle();
+    ASSERT_EQ(headlines.size(), 3);
+    for (const FoundHeadline& h : std::as_const(headlines))
+        EXPECT_TRUE(h.Label.isEmpty()) << h.Caption.toStdString();
+    EXPECT_EQ(headlines[0].Color, "#4fa3ff");
+    EXPECT_EQ(headlines[1].Color, "");
+    EXPECT_EQ(headlines[2].Color, "#ff5050");
+
+    settings.Preferences.ShowSourceLabels = true;
+    form.ForgetNews();
+    headlines.clear();
+    cycle();
+    ASSERT_EQ(headlines.size(), 3);
+    EXPECT_EQ(headlines[0].Label, "Fed");
+    EXPECT_EQ(headlines[1].Label, "M1");
+    EXPECT_EQ(headlines[2].Label, "W2");
+    EXPECT_EQ(headlines[0].Caption, "RATES HELD") << "the tooltip's headline has no label";
+}
+
+// What the strip draws: the label before the headline in the source's colour; without a label
+// the colour is the headline's once it is no longer new. Each case on a strip of its own, the
+// item at its left edge.
+TEST(SourceMarksOnTheStrip, TheLabelAndColourAreDrawn)
+{
+    const QColor normal(0x00, 0xC0, 0x00);
+    const QColor fresh(0xC0, 0xC0, 0x00);
+    const QColor fed(0x4f, 0xa3, 0xff);
+    struct Shown
+    {
+        QString text;
+        int label = 0; // the label's width
+        int width = 0;
+        std::function<int(int, int, const QColor&)> count;
+        std::function<void()> age; // the item is no longer new
+    };
+    std::vector<std::unique_ptr<Ticker>> strips;
+    const auto show = [&strips](const QString& label, const QString& color) {
+        auto& ticker = *strips.emplace_back(std::make_unique<Ticker>());
+        ticker.ReadProperties(PropertyBag::FromFile(":/zarvane/frmTicker.Ticker1.props"));
+        ticker.resize(600, 35);
+        ticker.setDirection(1);
+        FoundHeadline headline{"RATES HELD", "Fed", "F1", "http://127.0.0.1:9/a"};
+        headline.Label = label;
+        headline.Color = color;
+        ShowHeadline(ticker, headline, [] {});
+        const qint16 slot = ticker.Engine().LastSlot();
+        const TickerEngine::Item& item = ticker.Engine().SlotItem(slot);
+        Shown shown{item.Text,
+                    label.isEmpty() ? 0
+                                    : QFontMetrics(ticker.Font()).horizontalAdvance(label + ": "),
+                    int(item.TextWidth)};
+        shown.count = [&ticker, slot](int left, int right, const QColor& color) {
+            const QImage image = ticker.grab().toImage();
+            const TickerEngine::Item& item = ticker.Engine().SlotItem(slot);
+            int n = 0;
+            for (int y = item.TextTop; y < item.TextTop + int(item.TextHeight); ++y)
+                for (int x = item.Shown.TextLeft + left; x < item.Shown.TextLeft + right; ++x)
+                    n += image.pixelColor(x, y).rgb() == color.rgb();
+            return n;
+        };
+        shown.age = [&ticker, slot] {
+            auto* timer = ticker.findChild<QTimer*>(QStringLiteral("tmrInterval(%1)").arg(slot));
+            ASSERT_TRUE(timer);
+            QMetaObject::invokeMethod(timer, "timeout");
+        };
+        return shown;
+    };
+
+    const Shown labelled = show("FED", "#4fa3ff");
+    EXPECT_EQ(labelled.text, "FED: RATES HELD");
+    EXPECT_GT(labelled.count(0, labelled.label, fed), 10);
+    EXPECT_EQ(labelled.count(0, labelled.label, fresh), 0);
+    EXPECT_EQ(labelled.count(labelled.label, labelled.width, fed), 0);
+    EXPECT_GT(labelled.count(labelled.label, labelled.width, fresh), 20);
+
+    // No label: the headline is new in the new colour, then in the source's.
+    const Shown coloured = show("", "#4fa3ff");
+    EXPECT_EQ(coloured.text, "RATES HELD");
+    EXPECT_GT(coloured.count(0, coloured.width, fresh), 20);
+    EXPECT_EQ(coloured.count(0, coloured.width, fed), 0);
+    coloured.age();
+    EXPECT_GT(coloured.count(0, coloured.width, fed), 20);
+    EXPECT_EQ(coloured.count(0, coloured.width, normal), 0);
+
+    // Neither: as before.
+    const Shown plain = show("", "");
+    plain.age();
+    EXPECT_GT(plain.count(0, plain.width, normal), 20);
+    EXPECT_EQ(plain.count(0, plain.width, fed), 0);
 }
 
 } // namespace

@@ -511,6 +511,44 @@ TEST_F(frmSetupTest, TicksChooseTheSourcesReadTogether)
     EXPECT_EQ(stored.SelectedSourceId, "03");
 }
 
+// The label and colour boxes edit the chosen source's; Save keeps them with the preferences.
+TEST_F(frmSetupTest, EachSourceTakesALabelAndAColour)
+{
+    settings.Preferences.SourceMarks = "03:Gam:#123456";
+    frmSetup& d = dialog();
+    showActive();
+    auto* labels = d.findChild<QCheckBox*>("chkSourceLabels");
+    auto* label = d.findChild<QLineEdit*>("txtSourceLabel");
+    auto* color = d.findChild<QComboBox*>("cboSourceColor");
+    ASSERT_TRUE(labels && label && color);
+    EXPECT_FALSE(labels->isChecked()) << "off by default";
+    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(label->placeholderText(), "01") << "the id stands for an empty label";
+    EXPECT_EQ(label->maxLength(), 12);
+    EXPECT_EQ(color->currentData().toByteArray(), "");
+
+    QTest::keyClicks(label, "Alpha wire");
+    color->setCurrentIndex(color->findText("Sky blue"));
+    emit color->activated(color->currentIndex());
+    labels->click();
+    EXPECT_TRUE(d.Changed);
+    // Another source shows its own; a colour set elsewhere is offered as it is.
+    d.optNews[2]->click();
+    EXPECT_EQ(label->text(), "Gam");
+    EXPECT_EQ(label->placeholderText(), "03");
+    EXPECT_EQ(color->currentText(), "#123456");
+    QTest::keyClicks(label, "ma");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"New settings have been saved"});
+    EXPECT_TRUE(settings.Preferences.ShowSourceLabels);
+    EXPECT_EQ(ParseSourceMarks(settings.Preferences.SourceMarks),
+              (SourceMarks{{"01", {"Alpha wire", "#4fa3ff"}}, {"03", {"Gamma", "#123456"}}}));
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.Preferences.SourceMarks, settings.Preferences.SourceMarks);
+    EXPECT_TRUE(stored.Preferences.ShowSourceLabels);
+}
+
 // Exit and the close box: ask only when something changed; only Yes closes.
 struct ExitCase
 {
