@@ -90,7 +90,10 @@ void frmMain::Form_Load()
             [](const QString& text) { ShowMessage(QMessageBox::NoIcon, text); });
     connect(getNews_.get(), &frmGetNews::LayoutChanged, this, &frmMain::LayoutChanged);
     // One of several sources stopped alone: the schedule goes on with the others.
-    connect(getNews_.get(), &frmGetNews::SourceLayoutChanged, this, &frmMain::ShowSetup);
+    connect(getNews_.get(), &frmGetNews::SourceLayoutChanged, this, [this](const QByteArray& id) {
+        ShowSetup();
+        setup_->UntickSource(id);
+    });
     connect(getNews_.get(), &frmGetNews::NewsTransferEnded, this, &frmMain::NewsTransferEnded);
     sysTray_->SetStatus(DownloadStatus());
     connect(getNews_.get(), &frmGetNews::HeadlineFound, ticker_.get(),

@@ -512,6 +512,13 @@ void frmSetup::showTicks()
     }
 }
 
+void frmSetup::UntickSource(const QByteArray& id)
+{
+    if (ticked_.value(0) == id || !ticked_.removeAll(id))
+        return;
+    showTicks();
+}
+
 QByteArray frmSetup::chosenId() const
 {
     return optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();

@@ -502,6 +502,15 @@ TEST_F(frmSetupTest, TicksChooseTheSourcesReadTogether)
     EXPECT_EQ(settings.SelectedSourceId, "03");
     EXPECT_EQ(settings.SelectedSources, (QList<QByteArray>{"03", "02"}));
 
+    // A source that stopped by itself while the dialog is open is unticked in it too.
+    tick(0)->click();
+    d.UntickSource("01");
+    EXPECT_FALSE(tick(0)->isChecked());
+    tick(0)->click();
+    d.UntickSource("03");
+    EXPECT_TRUE(tick(2)->isChecked()) << "the chosen source stays";
+    d.UntickSource("01");
+
     // One source ticked is the chosen source alone: nothing is stored for it.
     tick(1)->click();
     d.cmdSave->click();
