@@ -89,6 +89,10 @@ class Ticker : public QWidget, private TickerEngine::Host
     QString ItemToolTip(qint16 slot) const;
     void MarkWatched();
     bool Watched(qint16 slot) const;
+    // The newest item's text begins with a label of labelLength characters naming its source:
+    // drawn in color (a colour value, or -1 for the item's own). Without a label, color is the
+    // item's text colour once it is no longer new.
+    void MarkSource(int labelLength, qint32 color);
     qint32 WatchColor() const { return watchColor_; }
     void setWatchColor(qint32 color);
     // Sets Font and gives it to every item held, measured again.
@@ -174,6 +178,8 @@ class Ticker : public QWidget, private TickerEngine::Host
         QString ToolTipText;
         QString ItemToolTip;
         bool Watched = false;
+        int LabelLength = 0;
+        qint32 SourceColor = -1;
         QTimer* ColorTimer = nullptr;
     };
 
@@ -221,6 +227,8 @@ class Ticker : public QWidget, private TickerEngine::Host
     bool serverDrawn_ = false;
     QPixmap picture_;
     QFont font_;
+    // TextRowHeight of font_, asked for by every frame's geometry; 0 until measured.
+    mutable int textRowHeight_ = 0;
     qint32 interval_ = 1;
     qint32 borderStyle_ = 0;
     qint16 mousePointer_ = 0;
