@@ -1,8 +1,10 @@
 #include "core/Settings.h"
 
 #include "Version.h"
+#include "core/FetchState.h"
 #include "core/NewsSourceUpdate.h"
 #include "core/OwnFeeds.h"
+#include "core/SourceMarks.h"
 #include "core/StoredValues.h"
 #include "core/UpdateFile.h"
 #include "core/ValueChecks.h"
@@ -132,6 +134,64 @@ void ReadOwnFeeds(cRegistry& registry, NewsSourceTable& table)
     }
 }
 
+// Where the empty text is the default, nothing is stored for it.
+void StoreOrDelete(cRegistry& registry, const QByteArray& name, const QByteArray& text)
+{
+    if (!text.isEmpty())
+        WriteValue(registry, name, text);
+    else if (!ReadValue(registry, name).isEmpty())
+        registry.DeleteValue();
+}
+
+// Per-source values name a source by its id, and an own feed added later takes the first free
+// one: what names an own feed the table no longer holds goes with it, or the new feed would be
+// read with the others and marked as the removed one.
+bool IsRemovedOwnFeed(const NewsSourceTable& table, const QByteArray& id)
+{
+    return IsOwnFeedId(id) && std::none_of(table.OwnFeeds.cbegin(), table.OwnFeeds.cend(),
+                                           [&id](const NewsSource& feed) { return feed.Id == id; });
+}
+
+void DropRemovedOwnFeeds(NewsSourceTable& table, QByteArray& sourceMarks)
+{
+    table.SelectedSources.removeIf(
+        [&table](const QByteArray& id) { return IsRemovedOwnFeed(table, id); });
+    SourceMarks marks = ParseSourceMarks(sourceMarks);
+    if (marks.removeIf([&table](SourceMarks::iterator mark) {
+            return IsRemovedOwnFeed(table, mark.key());
+        }) > 0)
+        sourceMarks = FormatSourceMarks(marks);
+}
+
+// The same in the store, and the fetch states too, so that the new feed is not asked with the
+// removed one's validators, nor paused or given up for it.
+void DropRemovedOwnFeeds(cRegistry& registry, const NewsSourceTable& held)
+{
+    NewsSourceTable stored;
+    stored.OwnFeeds = held.OwnFeeds;
+    const QByteArray sourcesName = StoredName(Stored::SelectedSources);
+    stored.SelectedSources = ParseSourceIds(ReadValue(registry, sourcesName));
+    const qsizetype sources = stored.SelectedSources.size();
+    const QByteArray marksName = "SourceMarks";
+    const QByteArray marksBefore = ReadValue(registry, marksName);
+    QByteArray marks = marksBefore;
+    DropRemovedOwnFeeds(stored, marks);
+    if (stored.SelectedSources.size() != sources)
+        StoreOrDelete(registry, sourcesName, FormatSourceIds(stored.SelectedSources));
+    if (marks != marksBefore)
+        StoreOrDelete(registry, marksName, marks);
+
+    const QByteArray statesName = StoredName(Stored::FetchStates);
+    const QByteArray statesBefore = ReadValue(registry, statesName);
+    QByteArray states = statesBefore;
+    for (const QByteArray& id : FetchStateIds(statesBefore)) {
+        if (IsRemovedOwnFeed(held, id))
+            states = WithFetchState(states, id, {});
+    }
+    if (states != statesBefore)
+        StoreOrDelete(registry, statesName, states);
+}
+
 void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
 {
     WriteValue(registry, StoredName(Stored::OwnFeedCount),
@@ -142,6 +202,7 @@ void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
         scratch.NewsSources[1] = table.OwnFeeds[i];
         WriteValue(registry, StoredName(Stored::OwnFeed, i + 1), FormatNewsSource(scratch, 1));
     }
+    DropRemovedOwnFeeds(registry, table);
 }
 
 } // namespace
@@ -314,6 +375,7 @@ QList<QByteArray> StoredSourceIds()
 
 void SaveSettings(Settings& s)
 {
+    DropRemovedOwnFeeds(s, s.Preferences.SourceMarks);
     PackFlags(s);
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;
@@ -330,12 +392,8 @@ void SaveSettings(Settings& s)
     WriteValue(registry, StoredName(Stored::ContactEmail), s.ContactEmail);
     WriteValue(registry, StoredName(Stored::Monitor), s.Monitor);
     // A store that never read several sources stays as it was.
-    const QByteArray sources = FormatSourceIds(s.SelectedSources);
-    const QByteArray sourcesName = StoredName(Stored::SelectedSources);
-    if (!sources.isEmpty())
-        WriteValue(registry, sourcesName, sources);
-    else if (!ReadValue(registry, sourcesName).isEmpty())
-        registry.DeleteValue();
+    StoreOrDelete(registry, StoredName(Stored::SelectedSources),
+                  FormatSourceIds(s.SelectedSources));
     SavePreferences(registry, s.Preferences);
     transaction.Commit();
 }
@@ -346,11 +404,22 @@ void LoadOwnFeeds(NewsSourceTable& table)
     ReadOwnFeeds(registry, table);
 }
 
-void SaveOwnFeeds(const NewsSourceTable& table)
+void SaveOwnFeeds(Settings& settings)
 {
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;
-    WriteOwnFeeds(registry, table);
+    WriteOwnFeeds(registry, settings);
+    transaction.Commit();
+    DropRemovedOwnFeeds(settings, settings.Preferences.SourceMarks);
+}
+
+void ForgetRemovedOwnFeeds()
+{
+    cRegistry registry = OpenSettingsKey();
+    NewsSourceTable held;
+    ReadOwnFeeds(registry, held);
+    StoreTransaction transaction;
+    DropRemovedOwnFeeds(registry, held);
     transaction.Commit();
 }
 

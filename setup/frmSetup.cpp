@@ -838,9 +838,9 @@ void frmSetup::cmdRemoveFeed_Click()
         settings_.SelectedSource = selected;
         return;
     }
-    // A feed added later may take the same id: it must not be read for this one.
+    // A feed added later may take the same id: it must not be ticked or marked as this one.
     ticked_.removeAll(id);
-    settings_.SelectedSources.removeAll(id);
+    marks_.remove(id);
     refreshSourceOptions();
 }
 

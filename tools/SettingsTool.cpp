@@ -190,6 +190,8 @@ class Tool
         if (const QString problem = UnknownSources(name, value); !problem.isEmpty())
             return Fail(NothingWritten(problem));
         WritePlain(NameAsStored(name).value_or(name), value);
+        if (IsOwnFeedValue(name))
+            ForgetRemovedOwnFeeds();
         WarnBeforeFirstRun(name);
         return Done;
     }
@@ -220,6 +222,8 @@ class Tool
         cRegistry registry = OpenSettingsKey();
         registry.setValueKey(*stored);
         registry.DeleteValue();
+        if (IsOwnFeedValue(*stored))
+            ForgetRemovedOwnFeeds();
         return Done;
     }
 
@@ -256,6 +260,7 @@ class Tool
         for (const auto& [name, value] : *values)
             WritePlain(NameAsStored(name).value_or(name), value);
         transaction.Commit();
+        ForgetRemovedOwnFeeds();
         return Done;
     }
 
@@ -269,7 +274,7 @@ class Tool
         const OpmlRead opml = ReadOpml(*text);
         if (!opml.Error.isEmpty())
             return Fail(file + ": " + NothingWritten(opml.Error));
-        NewsSourceTable table;
+        Settings table;
         LoadOwnFeeds(table);
         const FeedImport import = ImportFeeds(table, opml.Feeds, keepCredentials);
         if (import.Added > 0)

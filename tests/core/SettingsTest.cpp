@@ -1,7 +1,9 @@
 #include "core/Settings.h"
 #include "common/SampleSource.h"
 #include "common/TempConfig.h"
+#include "core/FetchState.h"
 #include "core/OwnFeeds.h"
+#include "core/SourceMarks.h"
 #include "platform/AutostartEntry.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
@@ -310,6 +312,54 @@ TEST_F(SettingsTest, OwnFeedsKeepTheirValuesAndTheirChoice)
     LoadOwnFeeds(own);
     ASSERT_EQ(own.OwnFeeds.size(), 1);
     EXPECT_EQ(own.OwnFeeds[0].Id, "A1");
+}
+
+// The next feed added takes a removed one's id: it must start unticked, unmarked and without the
+// removed feed's validators, while the other sources keep theirs.
+TEST_F(SettingsTest, ARemovedOwnFeedTakesWhatNamesItAlong)
+{
+    Settings s;
+    LoadSettings(s);
+    AddOwnFeed(s, {"Rates", "https://bank.example/rates.xml", ""});
+    AddOwnFeed(s, {"Quotes", "http://q.example/rss", ""});
+    s.SelectedSources = {"YF", "A0", "A1"};
+    s.Preferences.SourceMarks = "YF:Yahoo:#ff0000,A0:Rates:#00ff00,A1:Q:#0000ff";
+    SaveSettings(s);
+    const FetchState rates{"https://bank.example/rates.xml", "\"r1\"", {}, 0, 0, false};
+    const FetchState yahoo{"https://yf.example/", "\"y1\"", {}, 0, 0, false};
+    SaveFetchState("A0", rates);
+    SaveFetchState("YF", yahoo);
+
+    ASSERT_TRUE(RemoveOwnFeed(s, "A0"));
+    SaveOwnFeeds(s);
+    EXPECT_EQ(s.SelectedSources, (QList<QByteArray>{"YF", "A1"}));
+    EXPECT_EQ(ParseSourceMarks(s.Preferences.SourceMarks).keys(), (QList<QByteArray>{"A1", "YF"}));
+    EXPECT_EQ(Stored("SelectedSources")->Data, "YF,A1");
+    EXPECT_EQ(ParseSourceMarks(Stored("SourceMarks")->Data).keys(),
+              (QList<QByteArray>{"A1", "YF"}));
+    EXPECT_EQ(LoadFetchState("A0"), FetchState{});
+    EXPECT_EQ(LoadFetchState("YF"), yahoo);
+
+    ASSERT_EQ(AddOwnFeed(s, {"Oil", "https://oil.example/feed", ""}), "A0");
+    SaveOwnFeeds(s);
+    Settings back;
+    LoadSettings(back);
+    QList<QByteArray> read;
+    for (const NewsSource* source : back.ReadSources())
+        read.append(source->Id);
+    EXPECT_EQ(read, (QList<QByteArray>{"YF", "A1"}));
+    EXPECT_FALSE(ParseSourceMarks(back.Preferences.SourceMarks).contains("A0"));
+
+    // The last mark gone leaves the default, nothing stored; a store without per-source values
+    // stays without them.
+    back.Preferences.SourceMarks = "A1:Q:#0000ff";
+    back.SelectedSources.clear();
+    SaveSettings(back);
+    ASSERT_TRUE(RemoveOwnFeed(back, "A1"));
+    SaveOwnFeeds(back);
+    EXPECT_FALSE(Stored("SourceMarks"));
+    EXPECT_FALSE(Stored("SelectedSources"));
+    EXPECT_TRUE(back.Preferences.SourceMarks.isEmpty());
 }
 
 TEST_F(SettingsTest, UseProxyReadsTrueOnlyFromTrue)

@@ -927,7 +927,8 @@ class OwnFeedsDialog : public frmSetupTest
                 "text/html");
         });
         server.start();
-        SaveOwnFeeds(NewsSourceTable{});
+        Settings none;
+        SaveOwnFeeds(none);
     }
 
     // Fills the Add feed dialog, once it is open, and presses Add: in the dialog's own loop.
@@ -1124,6 +1125,38 @@ TEST_F(OwnFeedsDialog, RemoveTakesOnlyOwnFeedsNotInUse)
     NewsSourceTable stored;
     LoadOwnFeeds(stored);
     EXPECT_EQ(stored.OwnFeeds, settings.OwnFeeds);
+}
+
+// Removed and another added in its place, without a Save: the new feed takes the freed id, and
+// starts unticked and without the removed one's label, in the dialog and in the store.
+TEST_F(OwnFeedsDialog, AFeedTakingARemovedOnesIdStartsUntickedAndUnmarked)
+{
+    AddOwnFeed(settings, {"Rates", server.url("/feed.xml"), ""});
+    settings.SelectedSources = {"01", "A0"};
+    settings.Preferences.SourceMarks = "A0:Rates:#00ff00";
+    SaveSettings(settings);
+    frmSetup& d = dialog();
+    ASSERT_EQ(d.chkNews.size(), 4);
+    EXPECT_TRUE(d.chkNews[3]->isChecked());
+    d.optNews[3]->click();
+    answers = {QMessageBox::Yes};
+    d.cmdRemoveFeed->click();
+    ASSERT_TRUE(settings.OwnFeeds.isEmpty());
+    EXPECT_TRUE(settings.Preferences.SourceMarks.isEmpty());
+
+    typeIntoAddFeed({{"Oil", server.url("/feed.xml?oil"), ""}}, false);
+    d.cmdAddFeed->click();
+    ASSERT_EQ(settings.OwnFeeds.size(), 1);
+    EXPECT_EQ(settings.OwnFeeds[0].Id, "A0");
+    ASSERT_EQ(d.chkNews.size(), 4);
+    d.optNews[3]->click();
+    EXPECT_EQ(d.findChild<QLineEdit*>("txtSourceLabel")->text(), "");
+    d.optNews[0]->click();
+    EXPECT_FALSE(d.chkNews[3]->isChecked());
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.ReadSources().size(), 1);
+    EXPECT_TRUE(stored.Preferences.SourceMarks.isEmpty());
 }
 
 // A full list of own feeds scrolls inside its frame instead of stretching the dialog.

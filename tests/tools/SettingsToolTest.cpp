@@ -93,6 +93,38 @@ TEST_F(Profile, SelectedSourcesTakesOnlyTheStoresSources)
     EXPECT_EQ(settings.ReadSources()[0], &settings.Selected());
 }
 
+// Own feeds written value by value: one that is gone takes what names it along, as in the
+// settings dialog, since the next feed added takes its id.
+TEST_F(Profile, RemovingAnOwnFeedsValuesForgetsItsTicksAndMarks)
+{
+    ASSERT_EQ(Run({"init"}), 0);
+    for (const char* address : {"https://bank.example/rates.xml", "https://q.example/rss"}) {
+        const QByteArray opml = QByteArray("<opml version=\"2.0\"><body><outline type=\"rss\" "
+                                           "text=\"Feed\" xmlUrl=\"") +
+                                address + "\"/></body></opml>";
+        ASSERT_EQ(Run({"import-opml", "-"}, opml), 0) << err_.constData();
+    }
+    ASSERT_EQ(Run({"set", "SelectedSources", "YF,A0,A1"}), 0) << err_.constData();
+    ASSERT_EQ(Run({"set", "SourceMarks", "A1:Quotes:#0000ff"}), 0) << err_.constData();
+
+    ASSERT_EQ(Run({"set", "OwnFeedCount", "1"}), 0) << err_.constData();
+    EXPECT_EQ(Raw("SelectedSources"), "YF,A0");
+    EXPECT_EQ(Raw("SourceMarks"), "");
+    ASSERT_EQ(Run({"delete", "OwnFeed1"}), 0) << err_.constData();
+    EXPECT_EQ(Raw("SelectedSources"), "YF");
+
+    ASSERT_EQ(Run({"import-opml", "-"},
+                  "<opml version=\"2.0\"><body><outline type=\"rss\" text=\"Oil\" "
+                  "xmlUrl=\"https://oil.example/feed\"/></body></opml>"),
+              0)
+        << err_.constData();
+    Settings settings;
+    LoadSettings(settings);
+    ASSERT_EQ(settings.OwnFeeds.size(), 1);
+    EXPECT_EQ(settings.OwnFeeds[0].Id, "A0");
+    EXPECT_EQ(settings.ReadSources().size(), 1);
+}
+
 TEST_F(Profile, InitKeepsWhatIsStoredAndRunsOnce)
 {
     ASSERT_EQ(Run({"set", "ContactEmail", "me@example.invalid"}), 0);
