@@ -2,6 +2,7 @@
 
 #include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
+#include "ticker/Colors.h"
 #include "ticker/Ticker.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,18 @@ void ShowHeadline(Ticker& ticker, const FoundHeadline& headline, const std::func
     }
     // The strip must not show the new item half placed.
     ticker.setUpdatesEnabled(false);
-    ticker.setCaption(headline.Caption);
+    const QString label =
+        headline.Label.isEmpty() ? QString() : headline.Label + QStringLiteral(": ");
+    ticker.setCaption(label + headline.Caption);
+    const QColor color(headline.Color);
+    if (!label.isEmpty() || color.isValid())
+        ticker.MarkSource(int(label.size()), color.isValid() ? FromQColor(color) : -1);
     ticker.setUpdatesEnabled(true);
     ticker.SetTag(headline.Link);
     ticker.SetItemToolTip(
         HeadlineToolTip(headline.Caption, headline.Source,
-                        QLocale().toString(headline.Arrived, QLocale::ShortFormat), headline.Link));
+                        QLocale().toString(headline.Arrived, QLocale::ShortFormat), headline.Link,
+                        headline.Description));
     if (headline.Watched)
         ticker.MarkWatched();
 }

@@ -9,7 +9,8 @@ struct FoundHeadline;
 class Ticker;
 
 // Hands a headline the retrieval found to the strip: the start text first when the settings ask
-// for it (then show, which brings the strip's window up), the caption, its link, its tool tip,
+// for it (then show, which brings the strip's window up), the caption (after its source's label
+// and in its colour when it has them), its link, its tool tip,
 // and the watched mark last.
 void ShowHeadline(Ticker& ticker, const FoundHeadline& headline, const std::function<void()>& show);
 

@@ -84,6 +84,11 @@ void frmMain::Form_Load()
     connect(getNews_.get(), &frmGetNews::MessageRequested, this,
             [](const QString& text) { ShowMessage(QMessageBox::NoIcon, text); });
     connect(getNews_.get(), &frmGetNews::LayoutChanged, this, &frmMain::LayoutChanged);
+    // One of several sources stopped alone: the schedule goes on with the others.
+    connect(getNews_.get(), &frmGetNews::SourceLayoutChanged, this, [this](const QByteArray& id) {
+        ShowSetup();
+        setup_->UntickSource(id);
+    });
     connect(getNews_.get(), &frmGetNews::NewsTransferEnded, this, &frmMain::NewsTransferEnded);
     sysTray_->SetStatus(DownloadStatus());
     connect(getNews_.get(), &frmGetNews::HeadlineFound, ticker_.get(),
@@ -225,7 +230,7 @@ void frmMain::ShowSetup()
         setup_->setAttribute(Qt::WA_DeleteOnClose);
         connect(setup_, &frmSetup::NewsRestartRequested, this, [this](std::optional<qint16> cache) {
             StartStripOver(ticker_->Ticker1(), cache);
-            getNews_->LastNews.clear();
+            getNews_->ForgetNews();
             // A cycle with the new settings follows at once.
             Timer->setInterval(1000);
         });

@@ -14,11 +14,6 @@ int main(int argc, char** argv)
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), true);
     if (command.Do != CommandLine::Run)
         return RunProgramOption(command, argc, argv);
-    // The strip repaints a few pixels sixty times a second: for images that small, the X
-    // shared-memory transport's round trip per frame costs both this process and the X server
-    // more than sending the pixels (measured under Xvfb). A user's own choice is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
     DockFactory::ChoosePlatform();
     ZarvaneApplication app(argc, argv);
     const int status = RunProgram(app, command.Arguments);

@@ -17,6 +17,27 @@ const NewsSource& NewsSourceTable::Selected() const
     return selected ? *selected : none;
 }
 
+QList<const NewsSource*> NewsSourceTable::ReadSources() const
+{
+    QList<const NewsSource*> sources;
+    for (const QByteArray& id : SelectedSources) {
+        if (const NewsSource* source = Find(id))
+            sources.append(source);
+    }
+    if (sources.isEmpty())
+        sources.append(&Selected());
+    return sources;
+}
+
+const NewsSource* NewsSourceTable::Find(const QByteArray& id) const
+{
+    for (int slot = 1; slot <= LastSlot(); ++slot) {
+        if (const NewsSource* source = At(slot); source && source->Id == id)
+            return source;
+    }
+    return nullptr;
+}
+
 int NewsSourceTable::LastSlot() const
 {
     return NewsSourceCount + int(OwnFeeds.size());
@@ -43,6 +64,22 @@ bool IsFeedSource(const NewsSource& source)
 void SizeSymbols(NewsSource& source)
 {
     source.Symbols.resize(kSymbolSlots);
+}
+
+QByteArray FormatSourceIds(const QList<QByteArray>& ids)
+{
+    return ids.join(',');
+}
+
+QList<QByteArray> ParseSourceIds(const QByteArray& text)
+{
+    QList<QByteArray> ids;
+    for (const QByteArray& part : text.split(',')) {
+        const QByteArray id = part.trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
 }
 
 bool ParseNewsSource(NewsSourceTable& table, int slot, const QByteArray& text)

@@ -29,6 +29,8 @@ const PreferenceValue kPreferenceValues[] = {
     {"WatchSymbols", &TickerPreferences::WatchSymbols},
     {"HideWords", &TickerPreferences::HideWords},
     {"NotifyWatched", &TickerPreferences::NotifyWatched},
+    {"ShowSourceLabels", &TickerPreferences::ShowSourceLabels},
+    {"SourceMarks", &TickerPreferences::SourceMarks},
 };
 
 QByteArray FormatPreference(const TickerPreferences& p, const PreferenceValue& value)
@@ -99,6 +101,8 @@ StoredKind PreferenceKind(const QByteArray& name)
         return StoredKind::TrueFalse;
     if (value && std::holds_alternative<double TickerPreferences::*>(value->Field))
         return StoredKind::Number;
+    if (value && value->Field == decltype(value->Field)(&TickerPreferences::SourceMarks))
+        return StoredKind::SourceMarks;
     return StoredKind::Text;
 }
 

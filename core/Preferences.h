@@ -24,6 +24,8 @@ struct TickerPreferences
     bool WatchSymbols = true; // the monitored symbols are watch words too
     QByteArray HideWords;
     bool NotifyWatched = false;
+    bool ShowSourceLabels = false; // each headline begins with its source's label
+    QByteArray SourceMarks;        // the labels and colours of sources (core/SourceMarks.h)
 
     bool operator==(const TickerPreferences&) const = default;
 };

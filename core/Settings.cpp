@@ -214,13 +214,22 @@ void PackFlags(Settings& s)
     s.FlagsText = flags;
 }
 
-void UnpackFlags(Settings& s)
+namespace {
+
+void ReadPackedFlags(Settings& s)
 {
     if (s.FlagsText.trimmed().isEmpty()) {
         SetDefaultSettings(s);
         PackFlags(s);
     }
     ReadFlags(s, Fixed(s.FlagsText, kFlagsLength), &s.StoreProblems);
+}
+
+} // namespace
+
+void UnpackFlags(Settings& s)
+{
+    ReadPackedFlags(s);
     SetRunAtStartup(s.RunAtStartup);
 }
 
@@ -245,7 +254,10 @@ void ApplyBuiltInSources(Settings& s)
 
 } // namespace
 
-void LoadSettings(Settings& s)
+namespace {
+
+// Everything but the start entry, which only the program itself writes.
+void ReadSettings(Settings& s)
 {
     s.SelectedSource = 1;
     s.StoreProblems.clear();
@@ -265,7 +277,9 @@ void LoadSettings(Settings& s)
     s.NewVersionURL = ReadValue(registry, StoredName(Stored::NewVersionURL));
     s.ContactEmail = ReadValue(registry, StoredName(Stored::ContactEmail));
     s.Monitor = ReadValue(registry, StoredName(Stored::Monitor));
-    UnpackFlags(s);
+    s.SelectedSources = ParseSourceIds(
+        ReadChecked(registry, StoredName(Stored::SelectedSources), &s.StoreProblems));
+    ReadPackedFlags(s);
     LoadPreferences(registry, s.Preferences, &s.StoreProblems);
     if (s.NewsSourceCount < 0)
         s.NewsSourceCount = 0;
@@ -278,6 +292,24 @@ void LoadSettings(Settings& s)
     SelectOwnFeed(s);
     if (s.NewsSourceCount == 0)
         ApplyBuiltInSources(s);
+}
+
+} // namespace
+
+void LoadSettings(Settings& s)
+{
+    ReadSettings(s);
+    SetRunAtStartup(s.RunAtStartup);
+}
+
+QList<QByteArray> StoredSourceIds()
+{
+    Settings s;
+    ReadSettings(s);
+    QList<QByteArray> ids;
+    for (int slot = 1; slot <= s.LastSlot(); ++slot)
+        ids.append(s.At(slot)->Id);
+    return ids;
 }
 
 void SaveSettings(Settings& s)
@@ -297,6 +329,13 @@ void SaveSettings(Settings& s)
     WriteValue(registry, StoredName(Stored::NewVersionURL), s.NewVersionURL);
     WriteValue(registry, StoredName(Stored::ContactEmail), s.ContactEmail);
     WriteValue(registry, StoredName(Stored::Monitor), s.Monitor);
+    // A store that never read several sources stays as it was.
+    const QByteArray sources = FormatSourceIds(s.SelectedSources);
+    const QByteArray sourcesName = StoredName(Stored::SelectedSources);
+    if (!sources.isEmpty())
+        WriteValue(registry, sourcesName, sources);
+    else if (!ReadValue(registry, sourcesName).isEmpty())
+        registry.DeleteValue();
     SavePreferences(registry, s.Preferences);
     transaction.Commit();
 }

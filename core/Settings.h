@@ -43,6 +43,9 @@ class cRegistry;
 void LoadSettings(Settings& settings);
 // Writes the whole set in one store transaction: a failure leaves the previous save whole.
 void SaveSettings(Settings& settings);
+// The ids of the sources the store holds, own feeds included (the built-in table when it holds
+// none), read without touching anything else.
+QList<QByteArray> StoredSourceIds();
 void SetDefaultSettings(Settings& settings);
 void PackFlags(Settings& settings);
 void UnpackFlags(Settings& settings);

@@ -1,7 +1,9 @@
 #include "core/StoredValues.h"
 
+#include "core/NewsSource.h"
 #include "core/OwnFeeds.h"
 #include "core/Preferences.h"
+#include "core/SourceMarks.h"
 #include "core/ValueChecks.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,8 @@ const Row kRows[] = {
     {Stored::NewVersionURL, {"NewVersionURL", StoredKind::Text, true}},
     {Stored::ContactEmail, {"ContactEmail", StoredKind::Text, true}},
     {Stored::Monitor, {"Monitor"}},
+    // The sources read together; missing or empty when the selected source is read alone.
+    {Stored::SelectedSources, {"SelectedSources", StoredKind::SourceIds}},
     // What each source's publisher said; written by the news cycles, not by a save.
     {Stored::FetchStates, {"FetchStates"}},
 };
@@ -96,6 +100,19 @@ QString KindProblem(const StoredValue& row, const QByteArray& text)
                          .arg(name);
     case StoredKind::SourceRecord:
         return NewsSourceRecordProblem(text);
+    case StoredKind::SourceMarks:
+        return SourceMarksProblem(text);
+    case StoredKind::SourceIds:
+        for (const QByteArray& id : ParseSourceIds(text)) {
+            const bool plain = id.size() <= 2 && std::all_of(id.begin(), id.end(), [](char c) {
+                                   return c > ' ' && c <= '~';
+                               });
+            if (!plain)
+                return QCoreApplication::translate(
+                           "ValueChecks", "%1 holds source ids separated by commas, not \"%2\"")
+                    .arg(name, QString::fromLatin1(id));
+        }
+        return {};
     }
     return {};
 }

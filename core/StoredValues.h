@@ -20,6 +20,7 @@ enum class Stored {
     OwnFeedCount,
     OwnFeed,
     FetchStates,
+    SelectedSources,
 };
 
 // How a stored text reads; the settings tool refuses a text that does not read as its kind.
@@ -31,6 +32,8 @@ enum class StoredKind {
     PackedFlags,  // exactly 50 characters, each switch and number of them in its range
     Count,        // one or two digits
     SourceRecord, // a news source record: nine fields, each ended by @@, at most ten symbols
+    SourceIds,    // source ids of one or two characters, separated by commas
+    SourceMarks,  // ID:label:#rrggbb entries separated by commas (core/SourceMarks.h)
 };
 
 // One row of the table: every stored value, the preferences' included.

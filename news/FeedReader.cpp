@@ -7,6 +7,8 @@
 
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace {
 
 const QString AtomNs = QStringLiteral("http://www.w3.org/2005/Atom");
@@ -15,6 +17,7 @@ const QString UserlandNs = QStringLiteral("http://backend.userland.com/rss2");
 const QString Rss10Ns = QStringLiteral("http://purl.org/rss/1.0/");
 const QString Rss09Ns = QStringLiteral("http://my.netscape.com/rdf/simple/0.9/");
 const QString XmlNs = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+const QString ContentNs = QStringLiteral("http://purl.org/rss/1.0/modules/content/");
 
 // Elements of the feed vocabularies themselves; a media:title or dc:title is someone else's.
 bool isFeedElement(const QXmlStreamReader& xml)
@@ -42,6 +45,30 @@ bool looksLikeItem(const QXmlStreamReader& xml)
            xml.name().compare(u"entry", Qt::CaseInsensitive) == 0;
 }
 
+// HTML's phrasing elements that mark up text within a line: the text runs on through their tags
+// ("ft<sup>2</sup>" reads "ft2"). Any other tag parts words, as a line or block break does.
+bool isInlineTag(QStringView tag)
+{
+    static const QStringList inlineNames{
+        QStringLiteral("a"),      QStringLiteral("abbr"), QStringLiteral("b"),
+        QStringLiteral("bdi"),    QStringLiteral("bdo"),  QStringLiteral("big"),
+        QStringLiteral("cite"),   QStringLiteral("code"), QStringLiteral("data"),
+        QStringLiteral("del"),    QStringLiteral("dfn"),  QStringLiteral("em"),
+        QStringLiteral("font"),   QStringLiteral("i"),    QStringLiteral("ins"),
+        QStringLiteral("kbd"),    QStringLiteral("mark"), QStringLiteral("nobr"),
+        QStringLiteral("q"),      QStringLiteral("s"),    QStringLiteral("samp"),
+        QStringLiteral("small"),  QStringLiteral("span"), QStringLiteral("strike"),
+        QStringLiteral("strong"), QStringLiteral("sub"),  QStringLiteral("sup"),
+        QStringLiteral("time"),   QStringLiteral("tt"),   QStringLiteral("u"),
+        QStringLiteral("var"),    QStringLiteral("wbr")};
+    if (tag.startsWith(u'/'))
+        tag = tag.mid(1);
+    qsizetype end = 0;
+    while (end < tag.size() && tag[end].isLetterOrNumber())
+        ++end;
+    return inlineNames.contains(tag.left(end), Qt::CaseInsensitive);
+}
+
 // A tag is "<" followed by a letter, "/", "!" or "?", up to the next ">"; a lone "<" is text,
 // and so is every character a reference stood for.
 QString stripMarkup(const QString& text, const QList<bool>& fromReference)
@@ -58,7 +85,8 @@ QString stripMarkup(const QString& text, const QList<bool>& fromReference)
                 while (close < text.size() && (text[close] != u'>' || fromReference[close]))
                     ++close;
                 if (close < text.size()) {
-                    out += u' ';
+                    if (!isInlineTag(QStringView(text).sliced(i + 1, close - i - 1)))
+                        out += u' ';
                     i = close + 1;
                     continue;
                 }
@@ -97,6 +125,49 @@ QString cleanTitle(const QString& raw, TitleType type)
     return text.simplified().toUpper();
 }
 
+// A summary's type, as a title's; an Atom content of another media type has no text to show.
+std::optional<TitleType> summaryType(const QXmlStreamReader& xml)
+{
+    const QStringView type = xml.attributes().value(QStringLiteral("type"));
+    if (isAtom(xml) && !type.isEmpty() && type != u"text" && type != u"text/plain" &&
+        titleType(xml) == TitleType::Text)
+        return std::nullopt;
+    return titleType(xml);
+}
+
+// The first characters, not ending in half a surrogate pair.
+QString leftOnCharacter(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    return text.left(text[length - 1].isHighSurrogate() ? length - 1 : length);
+}
+
+// Only the start of a summary is read, so a long one reads the same whether or not the skim cut
+// it; a tag the window cuts in two goes.
+QString cleanDescription(const QString& raw, TitleType type)
+{
+    const bool cut = raw.size() > SummaryWindow;
+    QString text = leftOnCharacter(raw, SummaryWindow);
+    if (type == TitleType::Html) {
+        QList<bool> fromReference;
+        QString decoded = DecodeCharacterReferences(text, &fromReference);
+        if (cut) {
+            for (qsizetype i = decoded.size() - 1; i >= 0; --i) {
+                if (decoded[i] == u'>' && !fromReference[i])
+                    break;
+                if (decoded[i] == u'<' && !fromReference[i]) {
+                    decoded.truncate(i);
+                    fromReference.resize(i);
+                    break;
+                }
+            }
+        }
+        text = stripMarkup(decoded, fromReference);
+    }
+    return leftOnCharacter(text.simplified(), DescriptionLength).trimmed();
+}
+
 // Only web addresses are kept: a feed's link is opened with a click, and another scheme could
 // hand the click to any program on the desktop.
 QString absoluteLink(const QUrl& base, const QString& text)
@@ -125,8 +196,12 @@ class ItemReader
     // Reads the children of the item whose start the reader is on, up to its end.
     FeedItem read()
     {
-        QString title, guid, firstLink, alternate, permalink;
+        QString title, guid, firstLink, alternate, permalink, summary, content;
         while (xml.readNextStartElement()) {
+            if (xml.name() == u"encoded" && xml.namespaceUri() == ContentNs) {
+                readSummary(content);
+                continue;
+            }
             if (!isFeedElement(xml)) {
                 xml.skipCurrentElement();
                 continue;
@@ -149,6 +224,10 @@ class ItemReader
                     permalink = absoluteLink(QUrl(), guid);
             } else if (name == u"link") {
                 readLink(base, firstLink, alternate);
+            } else if (name == u"description" || name == u"summary") {
+                readSummary(summary);
+            } else if (name == u"content") {
+                readSummary(content);
             } else {
                 xml.skipCurrentElement();
             }
@@ -157,10 +236,20 @@ class ItemReader
         item.title = title;
         item.link = !alternate.isEmpty() ? alternate : !firstLink.isEmpty() ? firstLink : permalink;
         item.id = !guid.isEmpty() ? guid : !item.link.isEmpty() ? item.link : title;
+        item.description = !summary.isEmpty() ? summary : content;
         return item;
     }
 
   private:
+    // The first summary of its kind with text wins.
+    void readSummary(QString& into)
+    {
+        const std::optional<TitleType> type = summaryType(xml);
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (into.isEmpty() && type)
+            into = cleanDescription(text, *type);
+    }
+
     // RSS gives the address as text, Atom as href; an Atom link without rel is the alternate.
     void readLink(const QUrl& base, QString& firstLink, QString& alternate)
     {

@@ -12,6 +12,9 @@ struct FeedItem
     QString link;  // absolute http(s) address (an RSS guid that is a permalink when there is no
                    // other), or empty
     QString id;    // the item's guid / id, else its link, else its title
+    // The item's description (RSS) or summary (Atom), else its content: plain text, blanks
+    // collapsed, at most DescriptionLength characters. Not part of the item's identity.
+    QString description;
 
     bool operator==(const FeedItem&) const = default;
 };
@@ -34,9 +37,15 @@ struct FeedReadResult
 // Titles of RSS and of Atom's type "html" are HTML, decoded once after the XML; Atom's "text" is
 // kept as written, "xhtml" read as markup. Relative links are resolved against xml:base and,
 // above that, baseUrl (the feed's address after redirects). The summaries' text is skimmed off
-// first (SkimFeed), which changes nothing but the time taken.
+// first (SkimFeed) beyond the part descriptions are read from, which changes nothing but the
+// time taken.
 FeedReadResult ReadFeed(const QByteArray& body, const QUrl& baseUrl,
                         const QByteArray& contentType = {});
+
+// The longest description kept, and how much of a summary's text is read for it: markup before
+// the text (an image, a table) is rarely longer.
+inline constexpr qsizetype DescriptionLength = 300;
+inline constexpr qsizetype SummaryWindow = 1200;
 
 // The same reading of the body as it is, every byte through the XML reader.
 FeedReadResult ReadWholeFeed(const QByteArray& body, const QUrl& baseUrl,

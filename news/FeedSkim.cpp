@@ -1,5 +1,7 @@
 #include "news/FeedSkim.h"
 
+#include "news/FeedReader.h"
+
 #include <QByteArrayView>
 
 #include <cstring>
@@ -152,6 +154,42 @@ qsizetype skimmableEnd(const QByteArray& body, qsizetype from, View name)
     return gt < tail.size() && tail[gt] == '>' ? close : -1;
 }
 
+// The start of an element's text (text, a CDATA section, text) that holds at least chars of the
+// characters the XML reader makes of it, ended where it was cut. A reference counts as one
+// character, a carriage return as none (a line end may be two bytes of one character): counting
+// short keeps more, never less.
+QByteArray keptText(View text, qsizetype chars)
+{
+    bool cdata = false;
+    qsizetype counted = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const View rest = text.sliced(i);
+        if (!cdata && rest.startsWith("<![CDATA[")) {
+            cdata = true;
+            i += 9;
+            continue;
+        }
+        if (cdata && rest.startsWith("]]>")) {
+            cdata = false;
+            i += 3;
+            continue;
+        }
+        if (counted == chars)
+            return text.first(i).toByteArray() + (cdata ? "]]>" : "");
+        const char c = text[i];
+        if (c == '&' && !cdata) {
+            i = text.indexOf(';', i) + 1;
+        } else {
+            ++i;
+            while (i < text.size() && (uchar(text[i]) & 0xC0) == 0x80)
+                ++i;
+        }
+        if (c != '\r')
+            ++counted;
+    }
+    return text.toByteArray();
+}
+
 } // namespace
 
 QByteArray SkimFeed(const QByteArray& body)
@@ -190,6 +228,7 @@ QByteArray SkimFeed(const QByteArray& body)
                 const qsizetype end = skimmableEnd(body, gt + 1, name);
                 if (end > gt + 1) {
                     out.append(mid(body, copied, gt + 1 - copied));
+                    out.append(keptText(mid(body, gt + 1, end - gt - 1), SummaryWindow + 1));
                     copied = end;
                     pos = end;
                 }

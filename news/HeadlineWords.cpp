@@ -40,11 +40,31 @@ bool HeadlineWords::Watched(const QString& headline) const
     return watch_.Matches(headline);
 }
 
-QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived,
-                        const QString& link)
+namespace {
+
+// A tooltip does not wrap plain text: a long description would run across the screen.
+QString brokenIntoLines(const QString& text)
 {
+    QString out, line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > ToolTipLine) {
+            out += line + u'\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return out + line;
+}
+
+} // namespace
+
+QString HeadlineToolTip(const QString& headline, const QString& source, const QString& arrived,
+                        const QString& link, const QString& description)
+{
+    const QString shown =
+        description.isEmpty() ? headline : headline + u'\n' + brokenIntoLines(description);
     QString tip = QCoreApplication::translate("HeadlineToolTip", "%1\n%2, arrived %3")
-                      .arg(headline, source, arrived);
+                      .arg(shown, source, arrived);
     // "http://bank.example.com@127.0.0.1/" leads to 127.0.0.1: the part before "@" is a user name.
     const QUrl url(link.trimmed(), QUrl::TolerantMode);
     if (!url.userInfo().isEmpty())

@@ -2,18 +2,18 @@
 
 #include "Version.h"
 #include "news/BodyInflater.h"
+#include "news/CurlLibrary.h"
 #include "platform/NestedLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <curl/curl.h>
 
 #include <cerrno>
 
@@ -87,14 +87,14 @@ struct Trust
     QByteArray bundle; // empty: the system's own
 };
 
-Trust trust()
+Trust trust(const CurlLibrary& curl)
 {
-    static const QByteArray systemPath = [] {
+    static const QByteArray systemPath = [&curl] {
         char* path = nullptr;
-        CURL* probe = curl_easy_init();
-        curl_easy_getinfo(probe, CURLINFO_CAPATH, &path);
+        CURL* probe = curl.easy_init();
+        curl.easy_getinfo(probe, CURLINFO_CAPATH, &path);
         QByteArray result(path ? path : "");
-        curl_easy_cleanup(probe);
+        curl.easy_cleanup(probe);
         return result;
     }();
     Trust result;
@@ -112,17 +112,23 @@ Trust trust()
     if (known == read.cend()) {
         QByteArray bundle;
         char* systemFile = nullptr;
-        CURL* probe = curl_easy_init();
-        curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemFile);
-        if (systemFile) {
-            QFile system(QFile::decodeName(systemFile));
+        CURL* probe = curl.easy_init();
+        curl.easy_getinfo(probe, CURLINFO_CAINFO, &systemFile);
+        const QString systemName = systemFile ? QFile::decodeName(systemFile) : QString();
+        curl.easy_cleanup(probe);
+        // Many systems name their own bundle there: that adds nothing, and a copy of it in
+        // memory costs half a megabyte.
+        const QFileInfo extraFile(QFile::decodeName(file));
+        if (systemName.isEmpty() ||
+            extraFile.canonicalFilePath() != QFileInfo(systemName).canonicalFilePath()) {
+            QFile system(systemName);
             if (system.open(QIODevice::ReadOnly))
                 bundle = system.readAll() + '\n';
+            QFile extra(extraFile.filePath());
+            if (extra.open(QIODevice::ReadOnly))
+                bundle += extra.readAll();
+            bundle.squeeze();
         }
-        curl_easy_cleanup(probe);
-        QFile extra(QFile::decodeName(file));
-        if (extra.open(QIODevice::ReadOnly))
-            bundle += extra.readAll();
         known = read.insert(file, bundle);
     }
     result.bundle = *known;
@@ -130,9 +136,9 @@ Trust trust()
 }
 
 // The start of curl's own explanation, one line.
-QString detail(const char* error, CURLcode code)
+QString detail(const CurlLibrary& curl, const char* error, CURLcode code)
 {
-    QString text = QString::fromUtf8(*error ? error : curl_easy_strerror(code)).simplified();
+    QString text = QString::fromUtf8(*error ? error : curl.easy_strerror(code)).simplified();
     return text;
 }
 
@@ -173,13 +179,6 @@ QByteArray HttpClient::UserAgent()
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), curlTimer_(new QTimer(this))
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(initialised);
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::onSocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     curlTimer_->setSingleShot(true);
     connect(curlTimer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }
@@ -187,8 +186,24 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), curlTimer_(new QTimer
 HttpClient::~HttpClient()
 {
     Cancel();
-    curl_multi_cleanup(multi_);
+    if (multi_)
+        curl_->multi_cleanup(multi_);
     qDeleteAll(watches_);
+}
+
+bool HttpClient::open(QString* error)
+{
+    if (multi_)
+        return true;
+    curl_ = CurlLibrary::Get(error);
+    if (!curl_)
+        return false;
+    multi_ = curl_->multi_init();
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::onSocket);
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    return true;
 }
 
 int HttpClient::onSocket(void*, int socket, int what, void* client, void*)
@@ -222,14 +237,14 @@ int HttpClient::onTimer(void*, long milliseconds, void* client)
 void HttpClient::act(int socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(multi_, socket, events, &running);
+    curl_->multi_socket_action(multi_, socket, events, &running);
     collect();
 }
 
 void HttpClient::collect()
 {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl_->multi_info_read(multi_, &left)) {
         if (message->msg == CURLMSG_DONE && current_ && message->easy_handle == current_->easy)
             finish(*current_, message->data.result);
     }
@@ -309,45 +324,49 @@ HttpResult HttpClient::Get(const QByteArray& url, const QList<QByteArray>& heade
         return failure(QCoreApplication::translate("HttpClient", "Not an http or https address: %1")
                            .arg(QString::fromLatin1(url)));
 
+    QString unavailable;
+    if (!open(&unavailable))
+        return failure(unavailable);
+
     QPointer<HttpClient> self(this);
     Transfer transfer;
     transfer.requested = target;
     transfer.hop = target;
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl_->easy_init();
     transfer.easy = easy;
     const QByteArray address = target.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(MaxRedirects));
+    curl_->easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easy_setopt(easy, CURLOPT_MAXREDIRS, long(MaxRedirects));
     // Asked for through curl, decoded here; the limit holds for the decoded body.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBodyBytes));
+    curl_->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_->easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBodyBytes));
     const QByteArray agent = UserAgent();
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
-    transfer.headers = curl_slist_append(transfer.headers, kAccept);
+    curl_->easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
+    transfer.headers = curl_->slist_append(transfer.headers, kAccept);
     for (const QByteArray& header : headers)
-        transfer.headers = curl_slist_append(transfer.headers, header.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+        transfer.headers = curl_->slist_append(transfer.headers, header.constData());
+    curl_->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
     // The settings' proxy or none: never one from the environment.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_.constData());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    const Trust tls = trust();
+    curl_->easy_setopt(easy, CURLOPT_PROXY, proxy_.constData());
+    curl_->easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_->easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    const Trust tls = trust(*curl_);
     if (!tls.caPath.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_CAPATH, tls.caPath.constData());
+        curl_->easy_setopt(easy, CURLOPT_CAPATH, tls.caPath.constData());
     curl_blob bundle{const_cast<char*>(tls.bundle.constData()), size_t(tls.bundle.size()),
                      CURL_BLOB_NOCOPY};
     if (!tls.bundle.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &bundle);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_->easy_setopt(easy, CURLOPT_CAINFO_BLOB, &bundle);
+    curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
+    curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_->easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_->easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
 
     // The time-out restarts with every byte; the deadline holds for the whole Get, redirects
     // included, so a server that drips cannot keep it going.
@@ -368,7 +387,7 @@ HttpResult HttpClient::Get(const QByteArray& url, const QList<QByteArray>& heade
     current_ = &transfer;
     idle.start();
     deadline.start(deadline_);
-    curl_multi_add_handle(multi_, easy);
+    curl_->multi_add_handle(multi_, easy);
     {
         const NestedLoop loop([self] {
             if (self)
@@ -394,9 +413,9 @@ void HttpClient::finish(Transfer& transfer, int code)
     // Through a proxy, the connection is the proxy's.
     const QString peer = proxy_.isEmpty() ? host : proxyName;
     long connectCode = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_->easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     long osError = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osError);
+    curl_->easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osError);
     const auto failed = [&transfer](const QString& text) { transfer.result = failure(text); };
     const bool decoded = code != CURLE_OK || !transfer.inflater || transfer.inflater->Finish();
     if ((transfer.inflater && transfer.inflater->TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
@@ -418,7 +437,7 @@ void HttpClient::finish(Transfer& transfer, int code)
         result.Status = StatusOf(result.Header);
         result.ContentType = result.HeaderValue("Content-Type");
         char* effective = nullptr;
-        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        curl_->easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
         result.FinalUrl = QUrl::fromEncoded(effective, QUrl::TolerantMode);
         result.PermanentUrl = transfer.permanent;
     } else {
@@ -470,7 +489,8 @@ void HttpClient::finish(Transfer& transfer, int code)
                 failed(QCoreApplication::translate("HttpClient", "%1 asks for a password")
                            .arg(proxyName));
             else
-                failed(host + QStringLiteral(": ") + detail(transfer.error, CURLcode(code)));
+                failed(host + QStringLiteral(": ") +
+                       detail(*curl_, transfer.error, CURLcode(code)));
         }
     }
     end(transfer);
@@ -479,9 +499,9 @@ void HttpClient::finish(Transfer& transfer, int code)
 void HttpClient::end(Transfer& transfer)
 {
     transfer.idle->stop();
-    curl_multi_remove_handle(multi_, transfer.easy);
-    curl_easy_cleanup(transfer.easy);
-    curl_slist_free_all(transfer.headers);
+    curl_->multi_remove_handle(multi_, transfer.easy);
+    curl_->easy_cleanup(transfer.easy);
+    curl_->slist_free_all(transfer.headers);
     transfer.easy = nullptr;
     transfer.headers = nullptr;
     transfer.done = true;

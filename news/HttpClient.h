@@ -9,6 +9,7 @@
 
 #include <memory>
 
+struct CurlLibrary;
 class QSocketNotifier;
 class QTimer;
 
@@ -34,12 +35,12 @@ struct HttpResult
     QByteArray HeaderValue(const QByteArray& name) const;
 };
 
-// One HTTP client (libcurl, driven from the Qt event loop): an absolute GET of http or https
-// addresses, optionally through an HTTP proxy (CONNECT for https), redirects to http or https
-// followed up to five times, gzip and deflate decoded, the decoded body kept whole up to a fixed
-// limit. Besides the system's certificates, https trusts those named by SSL_CERT_FILE and
-// SSL_CERT_DIR when set. Every request names the program in its User-Agent. A transfer waits
-// processing pending events, so the program keeps running while it downloads.
+// One HTTP client (libcurl, opened at the first transfer and driven from the Qt event loop): an
+// absolute GET of http or https addresses, optionally through an HTTP proxy (CONNECT for https),
+// redirects to http or https followed up to five times, gzip and deflate decoded, the decoded body
+// kept whole up to a fixed limit. Besides the system's certificates, https trusts those named by
+// SSL_CERT_FILE and SSL_CERT_DIR when set. Every request names the program in its User-Agent. A
+// transfer waits processing pending events, so the program keeps running while it downloads.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -84,8 +85,11 @@ class HttpClient : public QObject
     void collect();
     void finish(Transfer& transfer, int code);
     void end(Transfer& transfer);
+    // Opens libcurl and the client's multi handle at the first transfer.
+    bool open(QString* error);
 
-    void* multi_;
+    const CurlLibrary* curl_ = nullptr;
+    void* multi_ = nullptr;
     QTimer* curlTimer_;
     QHash<int, Watch*> watches_;
     int timeout_ = 60000;

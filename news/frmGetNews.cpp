@@ -2,8 +2,9 @@
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "core/SourceMarks.h"
 #include "core/TextDecoding.h"
-#include "news/FeedDiscovery.h"
+#include "news/FeedCheck.h"
 #include "news/FeedNews.h"
 #include "news/FeedReader.h"
 #include "news/HeadlineText.h"
@@ -109,9 +110,8 @@ void frmGetNews::applyProxy(HttpClient& client)
     client.setProxy(settings_.UseProxy, settings_.ProxyAddress, settings_.ProxyPort);
 }
 
-QByteArray frmGetNews::pageAddress() const
+QByteArray frmGetNews::pageAddress(const NewsSource& source) const
 {
-    const NewsSource& source = settings_.Selected();
     if (settings_.MonitorAll)
         return source.PageUrl;
     const QByteArray& pattern = source.SymbolPageUrl;
@@ -121,7 +121,7 @@ QByteArray frmGetNews::pageAddress() const
     // The separator stands between two symbols only, never before the first.
     QByteArray address = pattern.left(slot);
     QByteArray separator;
-    for (const QByteArray& symbol : source.Symbols) {
+    for (const QByteArray& symbol : settings_.Selected().Symbols) {
         const QByteArray trimmed = symbol.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -129,6 +129,22 @@ QByteArray frmGetNews::pageAddress() const
         separator = pattern.mid(slot + 2, 1);
     }
     return address + pattern.mid(slot + 3);
+}
+
+QByteArray frmGetNews::LastNews() const
+{
+    return LastNewsOf(settings_.ReadSources().constFirst()->Id);
+}
+
+QByteArray frmGetNews::LastNewsOf(const QByteArray& sourceId) const
+{
+    return sourceNews_.value(sourceId).LastNews;
+}
+
+void frmGetNews::ForgetNews()
+{
+    for (SourceNews& news : sourceNews_)
+        news.LastNews.clear();
 }
 
 void frmGetNews::message(const QString& text)
@@ -144,7 +160,7 @@ void frmGetNews::message(const QString& text)
 
 void frmGetNews::ProcessWeb()
 {
-    if (StillExecuting || unloaded_)
+    if (StillExecuting || cycling_ || unloaded_)
         return;
     TransferError = false;
     TransferAborted = false;
@@ -153,16 +169,63 @@ void frmGetNews::ProcessWeb()
         emit NewsTransferEnded(tr("no internet connection"));
         return release();
     }
+    // The records may change while a transfer waits: each source is read from a copy. All the
+    // built-in sources share one symbol feed, which is read once.
+    QList<NewsSource> sources;
+    QList<QByteArray> addresses;
+    const QList<const NewsSource*> chosen = settings_.ReadSources();
+    for (const NewsSource* source : chosen) {
+        const QByteArray address = pageAddress(*source);
+        if (chosen.size() > 1 && (address.trimmed().isEmpty() || addresses.contains(address)))
+            continue;
+        addresses.append(address);
+        sources.append(*source);
+    }
+    QPointer<frmGetNews> self(this);
+    cycling_ = true;
+    several_ = sources.size() > 1;
+    failures_.clear();
+    const auto done = qScopeGuard([this, self] {
+        if (self)
+            cycling_ = several_ = false;
+    });
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (i > 0) {
+            TransferError = false;
+            TransferAborted = false;
+            StillExecuting = true;
+        }
+        readSource(sources[i]);
+        if (!self || unloaded_)
+            return;
+    }
+    if (several_) {
+        notifyWatched();
+        if (self && !failures_.isEmpty())
+            emit NewsTransferEnded(failures_.join(u'\n'));
+    }
+}
 
-    QByteArray address = pageAddress();
-    const bool feed = IsFeedSource(settings_.Selected());
-    const QByteArray sourceId = settings_.Selected().Id;
+// With several sources each failure waits for the cycle's end, named by its source.
+void frmGetNews::ended(const NewsSource& source, const QString& failure)
+{
+    if (!several_ || failure.isEmpty())
+        return emit NewsTransferEnded(failure);
+    const QString name = DecodeText(source.Name);
+    failures_.append(failure.startsWith(name) ? failure : tr("%1: %2").arg(name, failure));
+}
+
+void frmGetNews::readSource(const NewsSource& source)
+{
+    QByteArray address = pageAddress(source);
+    const bool feed = IsFeedSource(source);
+    const QByteArray sourceId = source.Id;
     FetchState fetch = loadFetchState(sourceId);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (!PoliteFetch::MayAsk(fetch, address, now)) {
         // A source that is gone says so at every tick; a pause leaves the last word standing.
         if (PoliteFetch::IsGone(fetch, address))
-            emit NewsTransferEnded(goneText());
+            ended(source, goneText(source));
         return release();
     }
     applyProxy(news_);
@@ -176,7 +239,8 @@ void frmGetNews::ProcessWeb()
     QPointer<frmGetNews> self(this);
     // Validators only stand for news this form has shown: after a start, or once the user has
     // made the form forget its last news, an unchanged page must still come whole.
-    const bool shown = !LastNews.isEmpty() && shownFrom_ == address;
+    const bool shown = !sourceNews_.value(sourceId).LastNews.isEmpty() &&
+                       sourceNews_.value(sourceId).ShownFrom == address;
     const HttpResult page = news_.Get(
         address, shown ? PoliteFetch::ConditionalHeaders(fetch, address) : QList<QByteArray>());
     received = page.Body.size();
@@ -188,7 +252,7 @@ void frmGetNews::ProcessWeb()
                 : PoliteFetch::Verdict::Failed;
     if (page.Ok && !unloaded_) {
         if (verdict == PoliteFetch::Verdict::Fresh || verdict == PoliteFetch::Verdict::Unchanged)
-            followPermanentRedirect(page, address, fetch);
+            followPermanentRedirect(page, address, fetch, sourceId);
         keepFetchState(sourceId, fetch);
     }
     // A publisher's passing outage must not stop the schedule the way a changed layout does.
@@ -203,7 +267,7 @@ void frmGetNews::ProcessWeb()
             PageText.clear();
         release();
         if (!unloaded_)
-            emit NewsTransferEnded(unchanged ? QString() : failureText(page, verdict, fetch));
+            ended(source, unchanged ? QString() : failureText(page, verdict, fetch, source));
         return;
     }
     // A body that is no feed is a failed cycle, as an outage is: the address may serve a feed
@@ -215,7 +279,7 @@ void frmGetNews::ProcessWeb()
             qCDebug(lcNews) << "not a feed:" << read.error;
             PageText.clear();
             release();
-            emit NewsTransferEnded(tr("The source does not hold a feed"));
+            ended(source, tr("The source does not hold a feed"));
             return;
         }
     }
@@ -223,7 +287,7 @@ void frmGetNews::ProcessWeb()
         PoliteFetch::HoldFor(fetch, now, PoliteFetch::FeedTtl(page.Body), interval);
     if (fetch.NotBefore)
         keepFetchState(sourceId, fetch);
-    shownFrom_ = address;
+    sourceNews_[sourceId].ShownFrom = address;
     emit NewsTransferEnded(QString());
     if (!self)
         return;
@@ -233,18 +297,18 @@ void frmGetNews::ProcessWeb()
     if (!self)
         return;
     if (feed) {
-        deliverFeed(read);
+        deliverFeed(read, source, sourceNews_[sourceId]);
         // Nothing reads a feed's body after its cycle, and it may be many megabytes.
         if (self)
             PageText.clear();
         return;
     }
 
-    const NewsSource& source = settings_.Selected();
     const QByteArray& markers =
         settings_.MonitorAll ? source.PageMarkers : source.SymbolPageMarkers;
-    const ScrapeResult result = Scrape(page.Body, markers, LastNews, page.FinalUrl.toEncoded(),
-                                       PageCharset(page.ContentType, page.Body));
+    const ScrapeResult result =
+        Scrape(page.Body, markers, sourceNews_.value(sourceId).LastNews, page.FinalUrl.toEncoded(),
+               PageCharset(page.ContentType, page.Body));
     switch (result.Outcome) {
     case ScrapeOutcome::CorruptMarkers:
         message(tr("%1 registry keys are corrupted.\r\nplease exit and start again. Contact "
@@ -252,30 +316,30 @@ void frmGetNews::ProcessWeb()
                     .arg(QLatin1String(kProgramName)));
         return;
     case ScrapeOutcome::LayoutChanged:
-        deliver(result.Deliveries);
+        deliver(result.Deliveries, source);
         qCDebug(lcNews) << "layout changed after" << result.Deliveries.size() << "deliveries";
-        return layoutChanged();
+        return layoutChanged(source);
     case ScrapeOutcome::Normal:
-        deliver(result.Deliveries);
-        if (result.LastNewsChanged)
-            LastNews = result.LastNews;
+        deliver(result.Deliveries, source);
+        if (result.LastNewsChanged && self)
+            sourceNews_[sourceId].LastNews = result.LastNews;
         return;
     }
 }
 
-QString frmGetNews::goneText() const
+QString frmGetNews::goneText(const NewsSource& source) const
 {
     return tr("%1 is gone (410): it is not asked again until you save the settings")
-        .arg(DecodeText(settings_.Selected().Name));
+        .arg(DecodeText(source.Name));
 }
 
 QString frmGetNews::failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
-                                const FetchState& fetch) const
+                                const FetchState& fetch, const NewsSource& source) const
 {
     const QString host = page.FinalUrl.host();
     switch (verdict) {
     case PoliteFetch::Verdict::Gone:
-        return goneText();
+        return goneText(source);
     case PoliteFetch::Verdict::Throttled:
         return tr("%1 asks to wait (status %2): next try at %3")
             .arg(host, QString::fromLatin1(page.Status),
@@ -295,10 +359,9 @@ QString frmGetNews::failureText(const HttpResult& page, PoliteFetch::Verdict ver
 // An own feed that moved for good is asked at its new address from now on; the maker's and
 // the built-in sources belong to the source table, which only an update changes.
 void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& address,
-                                         FetchState& fetch)
+                                         FetchState& fetch, const QByteArray& id)
 {
     const QByteArray moved = page.PermanentUrl.toEncoded();
-    const QByteArray id = settings_.Selected().Id;
     const bool own = std::any_of(settings_.OwnFeeds.cbegin(), settings_.OwnFeeds.cend(),
                                  [&id](const NewsSource& feed) { return feed.Id == id; });
     if (!settings_.MonitorAll || !own || moved.isEmpty() || moved == address ||
@@ -326,24 +389,40 @@ void frmGetNews::followPermanentRedirect(const HttpResult& page, QByteArray& add
 
 void frmGetNews::ResumeGoneSource()
 {
-    const QByteArray id = settings_.Selected().Id;
-    FetchState fetch = loadFetchState(id);
-    if (!fetch.Gone)
-        return;
-    fetch.Gone = false;
-    keepFetchState(id, fetch);
+    QList<const NewsSource*> sources = settings_.ReadSources();
+    sources.append(&settings_.Selected());
+    QList<QByteArray> done;
+    for (const NewsSource* source : sources) {
+        const QByteArray id = source->Id;
+        FetchState fetch = loadFetchState(id);
+        if (done.contains(id) || !fetch.Gone)
+            continue;
+        done.append(id);
+        fetch.Gone = false;
+        keepFetchState(id, fetch);
+    }
 }
 
-void frmGetNews::layoutChanged()
+// One of several sources stops alone: it is read no more until the user has seen the dialog.
+void frmGetNews::layoutChanged(const NewsSource& source)
 {
+    if (several_)
+        settings_.SelectedSources.removeAll(source.Id);
+    QPointer<frmGetNews> self(this);
     message(tr("Web layout has changed for this news Source"));
-    emit LayoutChanged();
+    if (!self)
+        return;
+    if (several_)
+        emit SourceLayoutChanged(source.Id);
+    else
+        emit LayoutChanged();
 }
 
-void frmGetNews::deliverFeed(const FeedReadResult& feed)
+void frmGetNews::deliverFeed(const FeedReadResult& feed, const NewsSource& source,
+                             SourceNews& place)
 {
-    const FeedNews news =
-        NewFeedItems(feed.items, LastNews, seenFor_ == LastNews ? seenIds_ : FeedIdSet());
+    const FeedNews news = NewFeedItems(
+        feed.items, place.LastNews, place.SeenFor == place.LastNews ? place.SeenIds : FeedIdSet());
     // The strip's ring keeps its newest NewsCacheSize items: older ones of a big cycle would only
     // pass through it.
     const HeadlineWords words = WordsOf(settings_);
@@ -352,21 +431,28 @@ void frmGetNews::deliverFeed(const FeedReadResult& feed)
         if (!words.Hidden(news.Deliveries[first - 1].title))
             --room;
     }
-    for (qsizetype i = first; i < news.Deliveries.size(); ++i)
-        show(news.Deliveries[i].title, news.Deliveries[i].link);
-    notifyWatched();
+    // The place is kept before the strip takes the items: a nested loop there may start
+    // another cycle, which must not deliver them again.
     if (news.LastNewsChanged) {
-        LastNews = news.LastNews;
-        seenIds_ = news.SeenIds;
-        seenFor_ = LastNews;
+        place.LastNews = news.LastNews;
+        place.SeenIds = news.SeenIds;
+        place.SeenFor = place.LastNews;
     }
+    QPointer<frmGetNews> self(this);
+    for (qsizetype i = first; self && i < news.Deliveries.size(); ++i)
+        show(news.Deliveries[i].title, news.Deliveries[i].link, source,
+             news.Deliveries[i].description);
+    if (self && !several_)
+        notifyWatched();
 }
 
-void frmGetNews::deliver(const QList<Delivery>& deliveries)
+void frmGetNews::deliver(const QList<Delivery>& deliveries, const NewsSource& source)
 {
-    for (const Delivery& delivery : deliveries)
-        show(delivery.Headline.toUpper(), QString::fromUtf8(delivery.Link));
-    notifyWatched();
+    QPointer<frmGetNews> self(this);
+    for (qsizetype i = 0; self && i < deliveries.size(); ++i)
+        show(deliveries[i].Headline.toUpper(), QString::fromUtf8(deliveries[i].Link), source);
+    if (self && !several_)
+        notifyWatched();
 }
 
 // A first read with many watched headlines raises one notification, not one each.
@@ -389,17 +475,24 @@ const HeadlineWords& frmGetNews::words()
     return words_;
 }
 
-void frmGetNews::show(const QString& caption, const QString& link)
+void frmGetNews::show(const QString& caption, const QString& link, const NewsSource& source,
+                      const QString& description)
 {
     const HeadlineWords& words = this->words();
     if (words.Hidden(caption))
         return;
-    const FoundHeadline found{caption,
-                              DecodeText(settings_.Selected().Name),
-                              link,
-                              words.Watched(caption),
-                              QTime::currentTime(),
-                              settings_.MakeVisible};
+    FoundHeadline found{caption,
+                        DecodeText(source.Name),
+                        source.Id,
+                        link,
+                        description,
+                        words.Watched(caption),
+                        QTime::currentTime(),
+                        settings_.MakeVisible};
+    const SourceMark mark = ParseSourceMarks(settings_.Preferences.SourceMarks).value(source.Id);
+    if (settings_.Preferences.ShowSourceLabels)
+        found.Label = mark.Label.isEmpty() ? QString::fromLatin1(source.Id) : mark.Label;
+    found.Color = QString::fromLatin1(mark.Color);
     QPointer<frmGetNews> self(this);
     emit HeadlineFound(found);
     if (self && found.Watched && settings_.Preferences.NotifyWatched) {
@@ -522,18 +615,10 @@ QString frmGetNews::CheckFeed(const QByteArray& address, QList<FeedLink>* offere
     const HttpResult response = update_.Get(address);
     if (!self || unloaded_)
         return tr("The program is closing");
-    if (!response.Ok)
-        return tr("The feed could not be downloaded: %1").arg(response.ErrorText);
-    if (!isSuccess(response.Status))
-        return tr("The feed address answered with status %1")
-            .arg(QString::fromLatin1(response.Status));
-    const FeedReadResult feed = ReadFeed(response.Body, response.FinalUrl, response.ContentType);
-    if (!feed.wellFormed && offered) {
-        *offered = FeedLinksOfPage(response.Body, response.FinalUrl, response.ContentType);
-        if (!offered->isEmpty())
-            return tr("This address is a web page that names feeds");
+    FeedCheck check = CheckFeedResponse(response);
+    if (offered && !check.Offered.isEmpty()) {
+        *offered = std::move(check.Offered);
+        return tr("This address is a web page that names feeds");
     }
-    if (!feed.wellFormed)
-        return tr("This address holds no RSS or Atom feed: %1").arg(feed.error);
-    return {};
+    return check.Problem;
 }

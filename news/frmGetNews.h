@@ -6,11 +6,13 @@
 #include "news/PoliteFetch.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 struct NewsSource;
@@ -38,11 +40,17 @@ struct FoundHeadline
 {
     QString Caption;
     QString Source; // the source's name as shown
+    QByteArray SourceId;
     QString Link;
+    QString Description; // a feed item's, plain text; empty for a listing page's headline
     bool Watched = false;
     QTime Arrived;
     // The settings ask for the strip to start over and show for each new headline.
     bool MakeVisible = false;
+    // The source's label to show before the headline (empty: none) and its colour (#rrggbb, or
+    // empty for none).
+    QString Label;
+    QString Color;
 };
 
 // The hidden retrieval form: every download of the program runs here, on two clients that never
@@ -59,9 +67,13 @@ class frmGetNews : public QObject
     bool UpdateDone = false;
     bool ProcessMeAgain = false;
     bool StillExecuting = false;
-    // First raw item of the last complete news cycle (a feed source: the id of its first item);
-    // empty when there is none.
-    QByteArray LastNews;
+    // First raw item of the last complete news cycle of the first source read (a feed source:
+    // the id of its first item); empty when there is none.
+    QByteArray LastNews() const;
+    // The same of any source read, by its id.
+    QByteArray LastNewsOf(const QByteArray& sourceId) const;
+    // Every source's place is forgotten: the next cycle delivers each whole.
+    void ForgetNews();
 
     // State of the current transfer, for tests: whether it failed, whether its result must not
     // be used, and the body it received.
@@ -69,11 +81,13 @@ class frmGetNews : public QObject
     bool transferAborted() const { return TransferAborted; }
     const QByteArray& pageText() const { return PageText; }
 
-    // One news cycle: fetch the selected source's listing page or feed and deliver its new
-    // headlines. A feed answering with a status other than 2xx is a failed transfer. The request
-    // is conditional on what the source answered before; a 304 is a cycle without news. A source
-    // that asked for a pause (Retry-After, max-age, <ttl>, back-off) is not asked before its end,
-    // one that answered 410 not until ResumeGoneSource.
+    // One news cycle: fetch each source read (the selected one, or those ticked together), one
+    // after the other, and deliver each one's new headlines in turn. In symbol mode each reads
+    // its symbol page with the selected source's symbols; an address read already in the cycle
+    // is not read again. A feed answering with a status other than 2xx is a failed transfer. The
+    // request is conditional on what the source answered before; a 304 is a cycle without news. A
+    // source that asked for a pause (Retry-After, max-age, <ttl>, back-off) is not asked before its
+    // end, one that answered 410 not until ResumeGoneSource.
     void ProcessWeb();
 
     // Whether the selected source's symbol page knows Symbol. False when offline; for a feed
@@ -93,7 +107,7 @@ class frmGetNews : public QObject
     // TransferAborted. Waits processing events.
     ByteTransferResult ByteTransfer(const QByteArray& url);
 
-    // The user has acted: a selected source that answered 410 Gone is asked again.
+    // The user has acted: a source read that answered 410 Gone is asked again.
     void ResumeGoneSource();
 
     // Sets TransferAborted and cancels both clients; the form must not be used for transfers after.
@@ -134,6 +148,9 @@ class frmGetNews : public QObject
     void MessageRequested(const QString& text);
     // Markers no longer match the page: the news schedule must stop and the settings dialog open.
     void LayoutChanged();
+    // The same for one of several sources read together: it is taken out of SelectedSources in
+    // memory and the others go on; the settings dialog is to open.
+    void SourceLayoutChanged(const QByteArray& sourceId);
     // A news cycle found a headline, one signal each, in the order they are to reach the strip.
     // Connect it directly: the strip must hold the item before the next one comes.
     void HeadlineFound(const FoundHeadline& headline);
@@ -142,22 +159,40 @@ class frmGetNews : public QObject
     void WatchedHeadline(const QString& headline, const QString& source, const QString& link,
                          int more);
     // A news page transfer ended: failure is empty when the page came, else what failed in one
-    // short line ("news.example.com: connection refused").
+    // short line ("news.example.com: connection refused"). With several sources, each page that
+    // came says so, and the failures of a cycle come together at its end, a line each, after
+    // the source's name.
     void NewsTransferEnded(const QString& failure);
 
   private:
-    QByteArray pageAddress() const;
+    // What the cycles of one source left behind.
+    struct SourceNews
+    {
+        QByteArray LastNews;
+        // The ids of the last feed cycle's items, valid while LastNews is still the one they
+        // came with.
+        FeedIdSet SeenIds;
+        QByteArray SeenFor;
+        // The address whose page gave LastNews.
+        QByteArray ShownFrom;
+    };
+
+    QByteArray pageAddress(const NewsSource& source) const;
     void applyProxy(HttpClient& client);
-    void deliver(const QList<Delivery>& deliveries);
-    void deliverFeed(const FeedReadResult& feed);
-    void followPermanentRedirect(const HttpResult& page, QByteArray& address, FetchState& fetch);
-    QString goneText() const;
+    void readSource(const NewsSource& source);
+    void ended(const NewsSource& source, const QString& failure);
+    void deliver(const QList<Delivery>& deliveries, const NewsSource& source);
+    void deliverFeed(const FeedReadResult& feed, const NewsSource& source, SourceNews& news);
+    void followPermanentRedirect(const HttpResult& page, QByteArray& address, FetchState& fetch,
+                                 const QByteArray& id);
+    QString goneText(const NewsSource& source) const;
     QString failureText(const HttpResult& page, PoliteFetch::Verdict verdict,
-                        const FetchState& fetch) const;
-    void show(const QString& caption, const QString& link);
+                        const FetchState& fetch, const NewsSource& source) const;
+    void show(const QString& caption, const QString& link, const NewsSource& source,
+              const QString& description = {});
     void notifyWatched();
     const HeadlineWords& words();
-    void layoutChanged();
+    void layoutChanged(const NewsSource& source);
     void message(const QString& text);
     void release();
 
@@ -168,11 +203,12 @@ class frmGetNews : public QObject
     HttpClient news_;
     HttpClient update_;
     bool unloaded_ = false;
-    // The ids of the last feed cycle's items, valid while LastNews is still the one they came with.
-    FeedIdSet seenIds_;
-    QByteArray seenFor_;
-    // The address whose page gave LastNews.
-    QByteArray shownFrom_;
+    QHash<QByteArray, SourceNews> sourceNews_;
+    // A cycle is reading more than one source: their failures and watched headlines wait for
+    // its end.
+    bool several_ = false;
+    QStringList failures_;
+    bool cycling_ = false;
     // The first watched headline of the cycle being delivered, and how many there were.
     struct WatchedInCycle
     {

@@ -116,6 +116,14 @@ std::optional<SaveRefusal> SaveSetup(Settings& current, SetupEntries& entries,
             settings.SelectedSource = static_cast<qint16>(chosen.first());
     }
 
+    const QList<QByteArray> together =
+        entries.SourceIds.size() > 1 ? entries.SourceIds : QList<QByteArray>();
+    if (together != settings.SelectedSources) {
+        if (restarts.isEmpty() || restarts.last() != cache)
+            restarts.append(cache);
+        settings.SelectedSources = together;
+    }
+
     settings.RunAtStartup = entries.RunAtStartup;
 
     settings.NewsCacheSize = cache;

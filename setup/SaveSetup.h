@@ -26,6 +26,8 @@ struct SetupEntries
     bool MakeVisible = true;
     QByteArray Monitor; // empty for the primary monitor
     TickerPreferences Preferences;
+    // The sources read together, SourceId first; one alone is the chosen source only.
+    QList<QByteArray> SourceIds;
 };
 
 // The box a refused save sends the user back to.

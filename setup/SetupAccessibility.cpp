@@ -88,6 +88,14 @@ void DescribeSetupControls(frmSetup& f)
              QT_TRANSLATE_NOOP("frmSetup", "Add the feeds of an OPML file"));
     Describe(f.cmdExportFeeds, NameOf(f.cmdExportFeeds),
              QT_TRANSLATE_NOOP("frmSetup", "Write your own feeds to an OPML file"));
+    Describe(f.chkSourceLabels, NameOf(f.chkSourceLabels),
+             QT_TRANSLATE_NOOP("frmSetup", "Each headline begins with its source's label"));
+    Describe(f.txtSourceLabel, QCoreApplication::translate("frmSetup", "Source label"),
+             QT_TRANSLATE_NOOP("frmSetup",
+                               "The chosen source's label, up to 12 characters; empty for its id"));
+    Describe(f.cboSourceColor, QCoreApplication::translate("frmSetup", "Source colour"),
+             QT_TRANSLATE_NOOP("frmSetup", "The colour of the chosen source's label, or of its "
+                                           "headlines when no label is shown"));
     Describe(f.cboMonitor, f.lblMonitor->text(),
              QT_TRANSLATE_NOOP("frmSetup", "The monitor the ticker docks on"));
     Describe(f.cmdPreferences, NameOf(f.cmdPreferences),

@@ -15,6 +15,7 @@
 #include "setup/frmAddFeed.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -23,14 +24,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,7 +141,9 @@ void frmSetup::buildControls()
 void frmSetup::buildSourceFrame()
 {
     frmInfo = Control(new QGroupBox(tr("News Source"), this), "frmInfo", HelpContext::frmInfo);
-    auto* infoLayout = new QHBoxLayout(frmInfo);
+    auto* frameLayout = new QVBoxLayout(frmInfo);
+    auto* infoLayout = new QHBoxLayout;
+    frameLayout->addLayout(infoLayout);
     // A long list of own feeds scrolls, or the dialog would outgrow the screen.
     auto* sourceList = new QWidget;
     sourceLayout_ = new QVBoxLayout(sourceList);
@@ -164,6 +170,34 @@ void frmSetup::buildSourceFrame()
     feedButtons->addStretch();
     infoLayout->addWidget(sourceScroll, 1);
     infoLayout->addLayout(feedButtons);
+
+    chkSourceLabels = Control(new QCheckBox(tr("Show the source before each headline"), frmInfo),
+                              "chkSourceLabels", HelpContext::optNews);
+    lblSourceLabel = Named(new QLabel(tr("&Label:"), frmInfo), "lblSourceLabel");
+    txtSourceLabel = Control(new QLineEdit(frmInfo), "txtSourceLabel", HelpContext::optNews);
+    txtSourceLabel->setMaxLength(kMaxSourceLabel);
+    txtSourceLabel->setMaximumWidth(
+        txtSourceLabel->fontMetrics().horizontalAdvance(QString(kMaxSourceLabel + 2, u'M')));
+    lblSourceLabel->setBuddy(txtSourceLabel);
+    lblSourceColor = Named(new QLabel(tr("C&olour:"), frmInfo), "lblSourceColor");
+    cboSourceColor = Control(new QComboBox(frmInfo), "cboSourceColor", HelpContext::optNews);
+    lblSourceColor->setBuddy(cboSourceColor);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(chkSourceLabels);
+    marks->addStretch();
+    for (QWidget* control : std::initializer_list<QWidget*>{lblSourceLabel, txtSourceLabel,
+                                                            lblSourceColor, cboSourceColor})
+        marks->addWidget(control);
+    frameLayout->addLayout(marks);
+    connect(chkSourceLabels, &QCheckBox::clicked, this, [this] { Changed = true; });
+    connect(txtSourceLabel, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Changed = true;
+        marks_[chosenId()].Label = text.trimmed();
+    });
+    connect(cboSourceColor, &QComboBox::activated, this, [this](int index) {
+        Changed = true;
+        marks_[chosenId()].Color = cboSourceColor->itemData(index).toByteArray();
+    });
 
     connect(cmdAddFeed, &QPushButton::clicked, this, &frmSetup::cmdAddFeed_Click);
     connect(cmdRemoveFeed, &QPushButton::clicked, this, &frmSetup::cmdRemoveFeed_Click);
@@ -303,15 +337,30 @@ void frmSetup::buildButtons()
 
 QRadioButton* frmSetup::addSourceOption()
 {
-    auto* button = Control(new QRadioButton(frmInfo), "optNews", HelpContext::optNews);
+    auto* row = new QWidget(frmInfo);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tick = Control(new QCheckBox(row), "chkNews", HelpContext::optNews);
+    tick->setObjectName(QStringLiteral("chkNews%1").arg(chkNews.size()));
+    tick->setAccessibleDescription(
+        tr("Read this source's news too, after the chosen source's, in the order ticked"));
+    auto* button = Control(new QRadioButton(row), "optNews", HelpContext::optNews);
     button->setObjectName(QStringLiteral("optNews%1").arg(optNews.size()));
-    // Under the previous button, above the stretch that keeps the column at the top.
-    sourceLayout_->insertWidget(sourceLayout_->count() - 1, button);
+    if (!sourceGroup_)
+        sourceGroup_ = new QButtonGroup(this);
+    sourceGroup_->addButton(button);
+    rowLayout->addWidget(tick);
+    rowLayout->addWidget(button, 1);
+    // Under the previous row, above the stretch that keeps the column at the top.
+    sourceLayout_->insertWidget(sourceLayout_->count() - 1, row);
     optNews.append(button);
+    chkNews.append(tick);
     connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
         if (on)
             optNews_Click(optNews.indexOf(button));
     });
+    connect(tick, &QCheckBox::clicked, this,
+            [this, tick] { chkNews_Click(chkNews.indexOf(tick)); });
     return button;
 }
 
@@ -319,8 +368,9 @@ void frmSetup::setTabOrderChain()
 {
     QList<QWidget*> chain{chkStartup,     txtMonitorTime, txtNewsCacheSize, optVisible,  opHidden,
                           chkMakeVisible, chkUseProxy,    txtProxyAddress,  txtProxyPort};
-    for (QRadioButton* button : optNews)
-        chain.append(button);
+    for (int i = 0; i < optNews.size(); ++i)
+        chain << chkNews[i] << optNews[i];
+    chain << chkSourceLabels << txtSourceLabel << cboSourceColor;
     chain << optMonitorAll << optSymbols;
     for (QLineEdit* box : txtSymbol)
         chain.append(box);
@@ -331,8 +381,10 @@ void frmSetup::setTabOrderChain()
 
 void frmSetup::UnloadSourceOptions()
 {
-    while (optNews.size() > 1)
-        delete optNews.takeLast();
+    while (optNews.size() > 1) {
+        delete optNews.takeLast()->parentWidget();
+        chkNews.removeLast();
+    }
 }
 
 void frmSetup::fillSourceOptions()
@@ -344,6 +396,7 @@ void frmSetup::fillSourceOptions()
         first->setText(QString());
         // Keeps the stored choice for the sources the next update brings.
         first->setProperty(tagProperty, settings_.SelectedSourceId);
+        chkNews.first()->setAccessibleName(QString());
         frmFramework->setEnabled(false);
         cmdRemoveFeed->setEnabled(false);
     } else {
@@ -356,19 +409,30 @@ void frmSetup::fillSourceOptions()
             button->setText(ControlText(Shown(source.Name)));
             button->setProperty(tagProperty, source.Id);
             button->setEnabled(true);
+            chkNews[i - 1]->setAccessibleName(tr("Read %1 too").arg(Shown(source.Name)));
+            chkNews[i - 1]->setToolTip(chkNews[i - 1]->accessibleName());
         }
+        // A source the table no longer holds is not read: it goes at the next save.
+        ticked_.removeIf([this](const QByteArray& id) { return !settings_.Find(id); });
         const int selected = settings_.SelectedSource - 1;
         if (selected >= 0 && selected < optNews.size()) {
+            const QByteArray chosen = optNews[selected]->property(tagProperty).toByteArray();
+            ticked_.removeAll(chosen);
+            ticked_.prepend(chosen);
             SelectedOption = static_cast<qint16>(selected);
             optNews[selected]->setChecked(true);
             optNews_Click(selected);
         }
     }
+    showTicks();
     setTabOrderChain();
 }
 
 void frmSetup::FillDialog()
 {
+    ticked_ = settings_.SelectedSources;
+    marks_ = ParseSourceMarks(settings_.Preferences.SourceMarks);
+    chkSourceLabels->setChecked(settings_.Preferences.ShowSourceLabels);
     fillSourceOptions();
 
     chkStartup->setChecked(settings_.RunAtStartup);
@@ -399,6 +463,17 @@ void frmSetup::optNews_Click(int index)
     SelectedOption = static_cast<qint16>(index);
     const QByteArray tag = optNews[index]->property(tagProperty).toByteArray();
     cmdRemoveFeed->setEnabled(IsOwnFeedId(tag));
+    // The chosen source takes the first tick's place: choosing another source alone still
+    // replaces the one read before.
+    if (ticked_.value(0) != tag) {
+        ticked_.removeAll(tag);
+        if (ticked_.isEmpty())
+            ticked_.append(tag);
+        else
+            ticked_.first() = tag;
+    }
+    showTicks();
+    showMark(tag);
     const NewsSource* record = nullptr;
     for (int i = 1; i <= settings_.LastSlot(); ++i) {
         if (const NewsSource* source = settings_.At(i); source && source->Id == tag) {
@@ -417,6 +492,87 @@ void frmSetup::optNews_Click(int index)
     frmFramework->show();
 }
 
+void frmSetup::chkNews_Click(int index)
+{
+    Changed = true;
+    const QByteArray tag = optNews[index]->property(tagProperty).toByteArray();
+    ticked_.removeAll(tag);
+    if (chkNews[index]->isChecked())
+        ticked_.append(tag);
+    showTicks();
+}
+
+void frmSetup::showTicks()
+{
+    for (int i = 0; i < chkNews.size(); ++i) {
+        const QByteArray tag = optNews[i]->property(tagProperty).toByteArray();
+        const bool chosen = !ticked_.isEmpty() && ticked_.first() == tag;
+        chkNews[i]->setChecked(ticked_.contains(tag));
+        chkNews[i]->setEnabled(!chosen && settings_.Find(tag));
+    }
+}
+
+void frmSetup::UntickSource(const QByteArray& id)
+{
+    if (ticked_.value(0) == id || !ticked_.removeAll(id))
+        return;
+    showTicks();
+}
+
+QByteArray frmSetup::chosenId() const
+{
+    return optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+}
+
+namespace {
+
+// Colours that stand apart from each other and from the new and watch colours, on dark and
+// light strips alike.
+struct NamedColor
+{
+    const char* Name;
+    const char* Value;
+};
+const NamedColor kSourceColors[] = {
+    {QT_TRANSLATE_NOOP("frmSetup", "Sky blue"), "#4fa3ff"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Green"), "#3cc864"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Red"), "#ff5050"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Magenta"), "#e060e0"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Cyan"), "#40d8d8"},
+    {QT_TRANSLATE_NOOP("frmSetup", "White"), "#ffffff"},
+    {QT_TRANSLATE_NOOP("frmSetup", "Grey"), "#a0a0a0"},
+};
+
+QIcon Swatch(const QByteArray& color)
+{
+    QPixmap swatch(12, 12);
+    swatch.fill(QColor(QLatin1String(color)));
+    return QIcon(swatch);
+}
+
+} // namespace
+
+// The chosen source's label (its id when it has none) and colour; a colour set elsewhere than
+// here is offered as it is.
+void frmSetup::showMark(const QByteArray& id)
+{
+    const SourceMark mark = marks_.value(id);
+    const QSignalBlocker blockLabel(txtSourceLabel);
+    const QSignalBlocker blockColor(cboSourceColor);
+    txtSourceLabel->setText(mark.Label);
+    txtSourceLabel->setPlaceholderText(QString::fromLatin1(id));
+    cboSourceColor->clear();
+    cboSourceColor->addItem(tr("None of its own"), QByteArray());
+    for (const NamedColor& color : kSourceColors)
+        cboSourceColor->addItem(Swatch(color.Value), tr(color.Name), QByteArray(color.Value));
+    int shown = cboSourceColor->findData(mark.Color);
+    if (shown < 0) {
+        cboSourceColor->addItem(Swatch(mark.Color), QString::fromLatin1(mark.Color), mark.Color);
+        shown = cboSourceColor->count() - 1;
+    }
+    cboSourceColor->setCurrentIndex(shown);
+}
+
 void frmSetup::chkUseProxy_Click()
 {
     Changed = true;
@@ -431,6 +587,9 @@ SetupEntries frmSetup::entries() const
     SetupEntries e;
     e.SourceId =
         optNews.value(SelectedOption, optNews.first())->property(tagProperty).toByteArray();
+    e.SourceIds = ticked_;
+    e.SourceIds.removeAll(e.SourceId);
+    e.SourceIds.prepend(e.SourceId);
     for (int j = 0; j < int(txtSymbol.size()); ++j)
         e.Symbols[j] = Bytes(txtSymbol[j]);
     e.SymbolsChanged = SymbolsChanged;
@@ -445,6 +604,8 @@ SetupEntries frmSetup::entries() const
     e.MakeVisible = chkMakeVisible->isChecked();
     e.Monitor = cboMonitor->currentData().toByteArray();
     e.Preferences = frmPreferences->Preferences();
+    e.Preferences.ShowSourceLabels = chkSourceLabels->isChecked();
+    e.Preferences.SourceMarks = FormatSourceMarks(marks_);
     return e;
 }
 
@@ -665,6 +826,9 @@ void frmSetup::cmdRemoveFeed_Click()
         settings_.SelectedSource = selected;
         return;
     }
+    // A feed added later may take the same id: it must not be read for this one.
+    ticked_.removeAll(id);
+    settings_.SelectedSources.removeAll(id);
     refreshSourceOptions();
 }
 

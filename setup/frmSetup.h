@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OwnFeeds.h"
+#include "core/SourceMarks.h"
 #include "setup/PreferencesDialog.h"
 #include "setup/SaveSetup.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -57,6 +59,15 @@ class frmSetup : public QDialog
     // The controls, by their names.
     QGroupBox* frmInfo;
     QList<QRadioButton*> optNews;
+    // Beside each source: read it together with the chosen one (whose tick is always on).
+    QList<QCheckBox*> chkNews;
+    // Under the list: whether headlines show their source's label, and the chosen source's label
+    // and colour.
+    QCheckBox* chkSourceLabels;
+    QLabel* lblSourceLabel;
+    QLineEdit* txtSourceLabel;
+    QLabel* lblSourceColor;
+    QComboBox* cboSourceColor;
     QGroupBox* frmFramework;
     QRadioButton* optMonitorAll;
     QRadioButton* optSymbols;
@@ -107,6 +118,8 @@ class frmSetup : public QDialog
     // Opens Add feed with a link dropped on the strip, added as if dropped on the dialog.
     void AddFeedFrom(const QString& link);
     void ExportFeedsTo(const QString& path);
+    // A source read with others stopped by itself (its layout changed): no longer ticked here.
+    void UntickSource(const QByteArray& id);
     // Exit, the close box and Escape: asks first when there are changes.
     void reject() override;
 
@@ -131,6 +144,10 @@ class frmSetup : public QDialog
     void buildButtons();
     void setTabOrderChain();
     void optNews_Click(int index);
+    void chkNews_Click(int index);
+    void showTicks();
+    void showMark(const QByteArray& id);
+    QByteArray chosenId() const;
     void chkUseProxy_Click();
     void FillMonitors();
     void UnloadSourceOptions();
@@ -149,5 +166,12 @@ class frmSetup : public QDialog
     Settings& settings_;
     SetupRequests requests_;
     QVBoxLayout* sourceLayout_ = nullptr;
+    // The source buttons sit in rows of their own, so they are exclusive as a group.
+    QButtonGroup* sourceGroup_ = nullptr;
     bool filled_ = false;
+    // The ids of the ticked sources in the order they are read: the chosen one first, then those
+    // ticked before, then those ticked since, in the order of their ticks.
+    QList<QByteArray> ticked_;
+    // The sources' labels and colours as edited, kept with the preferences at Save.
+    SourceMarks marks_;
 };

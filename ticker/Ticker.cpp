@@ -120,6 +120,8 @@ void Ticker::setCaption(const QString& text)
     RenderPicture(i);
     view.ItemToolTip.clear();
     view.Watched = false;
+    view.LabelLength = 0;
+    view.SourceColor = -1;
     RenderText(i);
     if (added.First && !picture_.isNull())
         resize(width(),
@@ -173,10 +175,23 @@ const QPixmap& Ticker::Image(const ImageAt& shown)
         text.fill(ToQColor(item.TextBackColor));
         QPainter painter(&text);
         painter.setFont(view.Font);
-        painter.setPen(
-            ToQColor(view.Watched && engine_.IsNew(shown.Slot) ? watchColor_ : item.TextColor));
-        painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.Text + kBlanks);
+        const bool isNew = engine_.IsNew(shown.Slot);
+        qint32 pen = view.Watched && isNew ? watchColor_ : item.TextColor;
+        QString rest = item.Text + kBlanks;
+        qreal x = 0;
+        if (view.LabelLength > 0) {
+            const QString label = rest.left(view.LabelLength);
+            rest = rest.mid(view.LabelLength);
+            painter.setPen(ToQColor(view.SourceColor >= 0 ? view.SourceColor : pen));
+            painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
+            x = QFontMetricsF(view.Font, &text).horizontalAdvance(label);
+        } else if (view.SourceColor >= 0 && !isNew) {
+            pen = view.SourceColor;
+        }
+        painter.setPen(ToQColor(pen));
+        painter.drawText(QRectF(QPointF(x, 0), QSizeF(size)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, rest);
         view.Text = text;
     }
     return view.Text;
@@ -991,6 +1006,17 @@ void Ticker::MarkWatched()
     if (!engine_.SlotItem(slot).Exists)
         return;
     views_[size_t(slot)].Watched = true;
+    RenderText(slot);
+    update();
+}
+
+void Ticker::MarkSource(int labelLength, qint32 color)
+{
+    const qint16 slot = engine_.LastSlot();
+    if (!engine_.SlotItem(slot).Exists)
+        return;
+    views_[size_t(slot)].LabelLength = std::max(0, labelLength);
+    views_[size_t(slot)].SourceColor = color;
     RenderText(slot);
     update();
 }

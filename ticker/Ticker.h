@@ -89,6 +89,10 @@ class Ticker : public QWidget, private TickerEngine::Host
     QString ItemToolTip(qint16 slot) const;
     void MarkWatched();
     bool Watched(qint16 slot) const;
+    // The newest item's text begins with a label of labelLength characters naming its source:
+    // drawn in color (a colour value, or -1 for the item's own). Without a label, color is the
+    // item's text colour once it is no longer new.
+    void MarkSource(int labelLength, qint32 color);
     qint32 WatchColor() const { return watchColor_; }
     void setWatchColor(qint32 color);
     // Sets Font and gives it to every item held, measured again.
@@ -174,6 +178,8 @@ class Ticker : public QWidget, private TickerEngine::Host
         QString ToolTipText;
         QString ItemToolTip;
         bool Watched = false;
+        int LabelLength = 0;
+        qint32 SourceColor = -1;
         QTimer* ColorTimer = nullptr;
     };
 

@@ -2,6 +2,8 @@
 
 #include "core/Opml.h"
 #include "core/Settings.h"
+#include "news/FeedCheck.h"
+#include "news/HttpClient.h"
 #include "platform/ProgramError.h"
 #include "platform/SingleInstance.h"
 #include "registry/RegistryStore.h"
@@ -20,7 +22,8 @@ const char kUsage[] = QT_TRANSLATE_NOOP(
     "SettingsTool",
     "usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |\n"
     "                        import [FILE|-] | init [CODE] |\n"
-    "                        import-opml [--keep-credentials] FILE|- | export-opml | help\n"
+    "                        import-opml [--keep-credentials] FILE|- | export-opml |\n"
+    "                        add-feed ADDRESS [NAME] | help\n"
     "The values are those of the settings key of the user's store; scrambled ones are shown and\n"
     "taken in plain text. Commands that write refuse while Zarvane runs.\n");
 
@@ -111,6 +114,8 @@ class Tool
             return Writing([&] { return ImportOpml(args[2], true); });
         if (command == "export-opml" && n == 1)
             return ExportOpml();
+        if (command == "add-feed" && (n == 2 || n == 3))
+            return Writing([&] { return AddFeed(args[1], args.value(2)); });
         err_ += tr(kUsage).toUtf8();
         return WrongUse;
     }
@@ -182,9 +187,29 @@ class Tool
                             .toUtf8());
         if (const QString problem = SettingValueProblem(name, value); !problem.isEmpty())
             return Fail(NothingWritten(problem));
+        if (const QString problem = UnknownSources(name, value); !problem.isEmpty())
+            return Fail(NothingWritten(problem));
         WritePlain(NameAsStored(name).value_or(name), value);
         WarnBeforeFirstRun(name);
         return Done;
+    }
+
+    // An id the store does not hold would be read as nothing at all.
+    static QString UnknownSources(const QByteArray& name, const QByteArray& value)
+    {
+        if (name.compare(StoredName(Stored::SelectedSources), Qt::CaseInsensitive) != 0)
+            return {};
+        const QList<QByteArray> known = StoredSourceIds();
+        QStringList unknown;
+        for (const QByteArray& id : ParseSourceIds(value)) {
+            if (!known.contains(id))
+                unknown.append(QString::fromLatin1(id));
+        }
+        if (unknown.isEmpty())
+            return {};
+        return tr("no source has the id %1 (the sources are %2)")
+            .arg(unknown.join(QLatin1String(", ")),
+                 QString::fromLatin1(FormatSourceIds(known)).replace(u',', QLatin1String(", ")));
     }
 
     int Delete(const QByteArray& name)
@@ -262,6 +287,100 @@ class Tool
             feeds.append(EntryOf(feed));
         out_ += WriteOpml(feeds);
         return Done;
+    }
+
+    // One feed of the user's own, from the feed's address or from a web page that names it; a page
+    // that names several is refused with their addresses, since only the user knows which is meant.
+    int AddFeed(const QByteArray& address, const QByteArray& name)
+    {
+        Settings settings;
+        LoadSettings(settings);
+        if (settings.OwnFeeds.size() >= MaxOwnFeeds)
+            return Fail(
+                NothingWritten(tr("Zarvane keeps at most %1 feeds of your own").arg(MaxOwnFeeds)));
+        FeedEntry entry = CleanFeedEntry({name, address, {}});
+        // The address first: without a name of its own the feed is named later, from what it is.
+        if (const QString problem = FeedEntryProblem({"-", entry.Address, {}}); !problem.isEmpty())
+            return Fail(NothingWritten(problem));
+        if (const QString known = KnownFeed(settings, entry.Address); !known.isEmpty())
+            return Fail(NothingWritten(known));
+
+        HttpClient client;
+        client.setProxy(settings.UseProxy, settings.ProxyAddress, settings.ProxyPort);
+        FeedCheck check = CheckFeedResponse(client.Get(entry.Address));
+        QString title;
+        if (!check.Problem.isEmpty() && check.Offered.size() == 1) {
+            // The page names one feed: that is the one meant.
+            title = Printable(check.Offered[0].Title);
+            entry.Address = CleanFeedEntry({{}, check.Offered[0].Address, {}}).Address;
+            if (const QString known = KnownFeed(settings, entry.Address); !known.isEmpty())
+                return Fail(NothingWritten(known));
+            check = CheckFeedResponse(client.Get(entry.Address));
+            check.Offered.clear();
+        }
+        if (check.Offered.size() > 1)
+            return Fail(ManyFeeds(entry.Address, check.Offered));
+        if (!check.Problem.isEmpty())
+            return Fail(Shown(entry.Address).toUtf8() + ": " + NothingWritten(check.Problem));
+
+        if (entry.Name.isEmpty())
+            entry.Name =
+                (title.isEmpty() ? QUrl::fromEncoded(entry.Address).host() : title).toUtf8();
+        entry = CleanFeedEntry(entry);
+        if (const QString problem = FeedEntryProblem(entry); !problem.isEmpty())
+            return Fail(NothingWritten(problem));
+        if (AddOwnFeed(settings, entry).isEmpty())
+            return Fail(
+                NothingWritten(tr("Zarvane keeps at most %1 feeds of your own").arg(MaxOwnFeeds)));
+        SaveOwnFeeds(settings);
+        out_ += tr("added %1 as OwnFeed%2: %3")
+                    .arg(Printable(QString::fromUtf8(entry.Name)))
+                    .arg(settings.OwnFeeds.size())
+                    .arg(Shown(entry.Address))
+                    .toUtf8() +
+                '\n';
+        return Done;
+    }
+
+    static QString KnownFeed(const NewsSourceTable& table, const QByteArray& address)
+    {
+        for (const NewsSource& feed : table.OwnFeeds) {
+            if (feed.PageUrl == address)
+                return tr("This feed is in the list already as %1")
+                    .arg(Printable(QString::fromUtf8(feed.Name)));
+        }
+        return {};
+    }
+
+    static QByteArray ManyFeeds(const QByteArray& address, const QList<FeedLink>& offered)
+    {
+        QByteArray text = tr("%1 is a web page that names %2 feeds: give the address of the one "
+                             "you mean, nothing was written")
+                              .arg(Shown(address))
+                              .arg(offered.size())
+                              .toUtf8();
+        for (const FeedLink& link : offered) {
+            text += "\n  " + Shown(link.Address).toUtf8();
+            if (!link.Title.isEmpty())
+                text += "  " + Printable(link.Title).toUtf8();
+        }
+        return text;
+    }
+
+    // An address as it may be shown: a password the user gave with it stays out of sight.
+    static QString Shown(const QByteArray& address)
+    {
+        return Printable(QUrl::fromEncoded(address).toDisplayString(QUrl::RemovePassword));
+    }
+
+    // A page's text as the terminal may show it: no control or format characters.
+    static QString Printable(QString text)
+    {
+        for (QChar& c : text) {
+            if (!c.isPrint() && !c.isSurrogate())
+                c = u'?';
+        }
+        return text;
     }
 
     // The first-run defaults of the program, written as its own first save would write them,

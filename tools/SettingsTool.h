@@ -18,6 +18,9 @@ class QIODevice;
 //                        program's first start (which would otherwise put its defaults over them)
 //   import-opml FILE|-   adds the feeds of an OPML file to the user's own feeds, all or none
 //   export-opml          the user's own feeds as an OPML 2.0 file
+//   add-feed ADDRESS [NAME]  adds one feed of the user's own, from its address or from a web
+//                        page that names one feed (several: refused, listing them); without a
+//                        name, it takes the page's title for the feed, else the address's host
 // Commands that write refuse while the program runs: it saves its settings at exit.
 // Returns the exit status: 0 done, 1 failed, 2 wrong use, 3 the program is running.
 QByteArray SettingsToolUsage();

@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     });
     const auto cycle = [&](const QByteArray& path) {
         settings.NewsSources[1].PageUrl = server + path;
-        form.LastNews.clear();
+        form.ForgetNews();
         captions = 0;
         const double start = threadCpuSeconds();
         form.ProcessWeb();

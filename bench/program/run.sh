@@ -13,7 +13,7 @@
 # exec to the strip's window being mapped and to its first drawn pixels. Last, the program's
 # switches while hidden.
 # Usage: bash run.sh <build-dir>   (DISPLAY: a test desktop; ZARVANE_BENCH_XSERVER_PID: its X server)
-# ZARVANE_BENCH_ROUNDS (5), ZARVANE_BENCH_CPU_SECONDS (10), ZARVANE_BENCH_CORES (the last two).
+# ZARVANE_BENCH_ROUNDS (5), ZARVANE_BENCH_CPU_SECONDS (10), ZARVANE_BENCH_CORES (the last two it may use).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build-dir>}" && pwd)
 : "${DISPLAY:?run.sh needs a test desktop in DISPLAY}"
@@ -22,8 +22,9 @@ rounds="${ZARVANE_BENCH_ROUNDS:-5}"
 cpu_seconds="${ZARVANE_BENCH_CPU_SECONDS:-10}"
 hidden_seconds="${ZARVANE_BENCH_HIDDEN_SECONDS:-15}"
 items="${ZARVANE_BENCH_ITEMS:-99}"
-cpus=$(nproc)
-cores="${ZARVANE_BENCH_CORES:-$((cpus > 2 ? cpus - 2 : 0))-$((cpus - 1))}"
+# By default the last two of the cores this script may run on (under taskset, nproc counts those
+# but does not say which they are).
+cores="${ZARVANE_BENCH_CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[-2:])))')}"
 height=35
 command -v tickr >/dev/null || { echo "bench/program: tickr, the peer, is not installed" >&2; exit 1; }
 
@@ -122,6 +123,27 @@ start() {
     { echo "bench/program: $name showed no strip" >&2; cat "$work/$name.err" >&2; exit 1; }
   read -r subject mapped_ms drawn_ms <<<"$out"
 }
+# fetched PATH: how many times the site has served PATH.
+fetched() { grep -c "GET $1" "$work/site.out" || true; }
+# run_subject NAME SECONDS FETCH COMMAND...: starts the subject and measures it for SECONDS once
+# it has settled: 2 s after its first frame or, with FETCH, 3 s after its first fetch of FETCH
+# from the site (a news cycle of the program runs 5 s after the update; up to 30 s).
+run_subject() {
+  local name=$1 seconds=$2 fetch=$3 before=0
+  shift 3
+  [ -n "$fetch" ] && before=$(fetched "$fetch")
+  start "$name" "$@"
+  if [ -n "$fetch" ]; then
+    for _ in $(seq 1 300); do
+      [ "$(fetched "$fetch")" -gt "$before" ] && break
+      sleep 0.1
+    done
+    sleep 3
+  else
+    sleep 2
+  fi
+  measure "$name" "$seconds"
+}
 # measure NAME SECONDS: one line of figures for the running subject.
 measure() {
   local c0 x0 s0 v0 w0 c1 x1 s1 v1 w1 rss dirty
@@ -153,32 +175,20 @@ read -r _ area_y _ area_h < <(xprop -root _NET_WORKAREA | sed -e 's/.*= //' -e '
 band_y=$((area_y + area_h - height))
 # The X server and the window manager's desktop share the subjects' cores.
 taskset -a -pc "$cores" "$xserver" >/dev/null
+# A file just linked stays dirty in the page cache until it is written back (minutes later), and
+# smaps counts a dirty page of a file mapped once as the process's own Private_Dirty: the build's
+# binaries and libraries are written out first, so that their pages count as an installed
+# program's do.
+sync "$build"/bin/* "$build"/lib/*
 echo "program: $items items; strips ${screen_width}x${height} at 0,${band_y}; $rounds rounds of ${cpu_seconds} s on cores $cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq 1 "$rounds"); do
-  start floor "$build/bin/floor_strip" 0 "$band_y" "$screen_width" "$height"
-  sleep 2
-  measure floor "$cpu_seconds"
+  run_subject floor "$cpu_seconds" "" "$build/bin/floor_strip" 0 "$band_y" "$screen_width" "$height"
   stop_subject
-
-  start line env QT_LOGGING_RULES= "$build/bin/qt_strip" 0 0 "$band_y" "$screen_width" "$height"
-  sleep 2
-  measure line 2
+  run_subject line 2 "" env QT_LOGGING_RULES= "$build/bin/qt_strip" 0 0 "$band_y" "$screen_width" "$height"
   stop_subject
-
-  start qt env QT_LOGGING_RULES= "$build/bin/qt_strip" "$items" 0 "$band_y" "$screen_width" "$height"
-  sleep 2
-  measure qt "$cpu_seconds"
+  run_subject qt "$cpu_seconds" "" env QT_LOGGING_RULES= "$build/bin/qt_strip" "$items" 0 "$band_y" "$screen_width" "$height"
   stop_subject
-
-  gets=$(grep -c 'GET /news.html' "$work/site.out" || true)
-  start program env QT_LOGGING_RULES= "$build/bin/zarvane"
-  # The first cycle runs 5 s after the update; give it time to deliver every headline.
-  for _ in $(seq 1 300); do
-    [ "$(grep -c 'GET /news.html' "$work/site.out" || true)" -gt "$gets" ] && break
-    sleep 0.1
-  done
-  sleep 3
-  measure program "$cpu_seconds"
+  run_subject program "$cpu_seconds" /news.html env QT_LOGGING_RULES= "$build/bin/zarvane"
   [ -n "${ZARVANE_BENCH_MAPS:-}" ] && cp "/proc/$subject/smaps" "$ZARVANE_BENCH_MAPS.$round"
 
   if [ "$round" = "$rounds" ]; then
@@ -208,16 +218,10 @@ for round in $(seq 1 "$rounds"); do
   fi
   stop_subject
 
-  gets=$(grep -c 'GET /feed.xml' "$work/site.out" || true)
-  start peer unshare --mount --map-root-user sh -c 'mount --bind "$1" /root && shift && exec "$@"' \
-    sh "$work/peer" tickr -delay=16 -shiftsize=1 -win_x=0 -win_y="$band_y" \
-    -win_w="$screen_width" -win_h="$height" -windec=n -feedtitle=n -itemdescription=n "$url/feed.xml"
-  for _ in $(seq 1 300); do
-    [ "$(grep -c 'GET /feed.xml' "$work/site.out" || true)" -gt "$gets" ] && break
-    sleep 0.1
-  done
-  sleep 3
-  measure peer "$cpu_seconds"
+  run_subject peer "$cpu_seconds" /feed.xml unshare --mount --map-root-user \
+    sh -c 'mount --bind "$1" /root && shift && exec "$@"' sh "$work/peer" \
+    tickr -delay=16 -shiftsize=1 -win_x=0 -win_y="$band_y" -win_w="$screen_width" -win_h="$height" \
+    -windec=n -feedtitle=n -itemdescription=n "$url/feed.xml"
   stop_subject
   echo "  round $round done, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 done

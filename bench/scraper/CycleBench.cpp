@@ -54,17 +54,22 @@ QByteArray feed(int items, qsizetype bytes)
     return body + "</channel></rss>";
 }
 
+// Serves body at /list, a connection a request. Not as a text type, so that the test server does
+// not gzip it: its compression takes longer than the whole cycle. The page's <meta> gives the
+// charset instead.
+void serve(TestHttpServer& server, const QByteArray& body)
+{
+    server.server().set_keep_alive_max_count(1);
+    server.serve("/list", body, "application/octet-stream");
+    server.start();
+}
+
 void BM_NewsCycle(benchmark::State& state)
 {
     const int items = int(state.range(0));
     const bool isFeed = state.range(1) != 0;
     TestHttpServer server;
-    server.server().set_keep_alive_max_count(1);
-    // Not a text type, so that the test server does not gzip it: its compression takes longer
-    // than the whole cycle. The page's <meta> gives the charset instead.
-    server.serve("/list", isFeed ? feed(items, 200 * 1024) : listingPage(items, 200 * 1024),
-                 "application/octet-stream");
-    server.start();
+    serve(server, isFeed ? feed(items, 200 * 1024) : listingPage(items, 200 * 1024));
     std::optional<ScopedConnectionTestForTesting> connGuard;
     connGuard.emplace([] { return true; });
 
@@ -99,7 +104,7 @@ void BM_NewsCycle(benchmark::State& state)
     });
 
     for (auto _ : state) {
-        form.LastNews.clear();
+        form.ForgetNews();
         captions = 0;
         clock.start();
         form.ProcessWeb();
@@ -115,9 +120,7 @@ void BM_NewsCycle(benchmark::State& state)
 void BM_PageTransfer(benchmark::State& state)
 {
     TestHttpServer server;
-    server.server().set_keep_alive_max_count(1);
-    server.serve("/list", listingPage(50, 200 * 1024), "application/octet-stream");
-    server.start();
+    serve(server, listingPage(50, 200 * 1024));
     HttpClient client;
     for (auto _ : state) {
         if (!client.Get(server.url("/list")).Ok)
@@ -130,9 +133,7 @@ void BM_PageTransfer(benchmark::State& state)
 void BM_PageTransferQtBaseline(benchmark::State& state)
 {
     TestHttpServer server;
-    server.server().set_keep_alive_max_count(1);
-    server.serve("/list", listingPage(50, 200 * 1024), "application/octet-stream");
-    server.start();
+    serve(server, listingPage(50, 200 * 1024));
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     const QUrl url(QString::fromLatin1(server.url("/list")));

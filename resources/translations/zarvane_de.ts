@@ -28,6 +28,21 @@
     </message>
 </context>
 <context>
+    <name>FeedCheck</name>
+    <message>
+        <source>The feed could not be downloaded: %1</source>
+        <translation>Der Feed konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>The feed address answered with status %1</source>
+        <translation>Die Feed-Adresse antwortete mit Status %1</translation>
+    </message>
+    <message>
+        <source>This address holds no RSS or Atom feed: %1</source>
+        <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
+    </message>
+</context>
+<context>
     <name>HTMLHelp</name>
     <message>
         <source>%1 is not a valid HTML Help file.</source>
@@ -620,16 +635,38 @@ Vertriebscode.
     <message>
         <source>usage: zarvane-settings path | list | get NAME | set NAME VALUE | delete NAME | export |
                         import [FILE|-] | init [CODE] |
-                        import-opml [--keep-credentials] FILE|- | export-opml | help
+                        import-opml [--keep-credentials] FILE|- | export-opml |
+                        add-feed ADDRESS [NAME] | help
 The values are those of the settings key of the user&apos;s store; scrambled ones are shown and
 taken in plain text. Commands that write refuse while Zarvane runs.
 </source>
         <translation>Aufruf: zarvane-settings path | list | get NAME | set NAME WERT | delete NAME | export |
                          import [DATEI|-] | init [CODE] |
-                         import-opml [--keep-credentials] DATEI|- | export-opml | help
+                         import-opml [--keep-credentials] DATEI|- | export-opml |
+                         add-feed ADRESSE [NAME] | help
 Die Werte sind die des Einstellungsschlüssels im Speicher des Benutzers; verschlüsselte werden
 im Klartext gezeigt und angenommen. Schreibende Befehle verweigern, solange Zarvane läuft.
 </translation>
+    </message>
+    <message>
+        <source>no source has the id %1 (the sources are %2)</source>
+        <translation>keine Quelle hat die Kennung %1 (die Quellen sind %2)</translation>
+    </message>
+    <message>
+        <source>Zarvane keeps at most %1 feeds of your own</source>
+        <translation>Zarvane behält höchstens %1 eigene Feeds</translation>
+    </message>
+    <message>
+        <source>added %1 as OwnFeed%2: %3</source>
+        <translation>%1 als OwnFeed%2 hinzugefügt: %3</translation>
+    </message>
+    <message>
+        <source>This feed is in the list already as %1</source>
+        <translation>Dieser Feed steht bereits als %1 in der Liste</translation>
+    </message>
+    <message>
+        <source>%1 is a web page that names %2 feeds: give the address of the one you mean, nothing was written</source>
+        <translation>%1 ist eine Webseite, die %2 Feeds nennt: geben Sie die Adresse des gemeinten an, es wurde nichts geschrieben</translation>
     </message>
 </context>
 <context>
@@ -725,6 +762,14 @@ Es geht mit den vorgegebenen Adressen weiter</translation>
         <source>%1 is a number from 0 to 99</source>
         <translation>%1 ist eine Zahl von 0 bis 99</translation>
     </message>
+    <message>
+        <source>%1 holds source ids separated by commas, not &quot;%2&quot;</source>
+        <translation>%1 enthält durch Kommas getrennte Quellkennungen, nicht &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>SourceMarks holds entries ID:label:#rrggbb, a label of up to %1 characters, not &quot;%2&quot;</source>
+        <translation>SourceMarks enthält Einträge ID:Kürzel:#rrggbb mit einem Kürzel von bis zu %1 Zeichen, nicht &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>frmAddFeed</name>
@@ -790,18 +835,6 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
         <translation>Es gibt keine Internetverbindung, daher konnte der Feed nicht geprüft werden</translation>
     </message>
     <message>
-        <source>The feed could not be downloaded: %1</source>
-        <translation>Der Feed konnte nicht geladen werden: %1</translation>
-    </message>
-    <message>
-        <source>The feed address answered with status %1</source>
-        <translation>Die Feed-Adresse antwortete mit Status %1</translation>
-    </message>
-    <message>
-        <source>This address holds no RSS or Atom feed: %1</source>
-        <translation>Unter dieser Adresse liegt kein RSS- oder Atom-Feed: %1</translation>
-    </message>
-    <message>
         <source>%1 is gone (410): it is not asked again until you save the settings</source>
         <translation>%1 gibt es nicht mehr (410): die Quelle wird erst wieder abgefragt, wenn Sie die Einstellungen speichern</translation>
     </message>
@@ -820,6 +853,10 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>This address is a web page that names feeds</source>
         <translation>Diese Adresse ist eine Webseite, die Feeds nennt</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -1204,6 +1241,78 @@ Möchten Sie den Dialog verlassen?</translation>
     <message>
         <source>%1 feeds of this file carry a user name and password in their address. Keep them with the feeds?</source>
         <translation>%1 Feeds dieser Datei tragen einen Benutzernamen und ein Passwort in ihrer Adresse. Mit den Feeds behalten?</translation>
+    </message>
+    <message>
+        <source>Read this source&apos;s news too, after the chosen source&apos;s, in the order ticked</source>
+        <translation>Auch die Nachrichten dieser Quelle lesen, nach denen der gewählten Quelle, in der Reihenfolge der Häkchen</translation>
+    </message>
+    <message>
+        <source>Read %1 too</source>
+        <translation>Auch %1 lesen</translation>
+    </message>
+    <message>
+        <source>Show the source before each headline</source>
+        <translation>Die Quelle vor jeder Schlagzeile zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Kürzel:</translation>
+    </message>
+    <message>
+        <source>C&amp;olour:</source>
+        <translation>&amp;Farbe:</translation>
+    </message>
+    <message>
+        <source>Sky blue</source>
+        <translation>Himmelblau</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>None of its own</source>
+        <translation>Keine eigene</translation>
+    </message>
+    <message>
+        <source>Each headline begins with its source&apos;s label</source>
+        <translation>Jede Schlagzeile beginnt mit dem Kürzel ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>Source label</source>
+        <translation>Kürzel der Quelle</translation>
+    </message>
+    <message>
+        <source>The chosen source&apos;s label, up to 12 characters; empty for its id</source>
+        <translation>Das Kürzel der gewählten Quelle, bis zu 12 Zeichen; leer für ihre Kennung</translation>
+    </message>
+    <message>
+        <source>Source colour</source>
+        <translation>Farbe der Quelle</translation>
+    </message>
+    <message>
+        <source>The colour of the chosen source&apos;s label, or of its headlines when no label is shown</source>
+        <translation>Die Farbe des Kürzels der gewählten Quelle, oder ihrer Schlagzeilen, wenn kein Kürzel gezeigt wird</translation>
     </message>
 </context>
 <context>

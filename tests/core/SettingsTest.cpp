@@ -190,6 +190,20 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripTheWholeSet)
         EXPECT_EQ(back.NewsSources[i], s.NewsSources[i]) << i;
     EXPECT_EQ(back.SelectedSource, 2);
     EXPECT_EQ(back.DefinitionsVersion, "205");
+    // One source alone stores no list at all.
+    EXPECT_FALSE(Stored("SelectedSources"));
+    EXPECT_EQ(back.ReadSources(), QList<const NewsSource*>{&back.NewsSources[2]});
+
+    // Several are read in their order; an id the table no longer holds is passed over.
+    back.SelectedSources = {"03", "09", "01"};
+    SaveSettings(back);
+    EXPECT_EQ(Stored("SelectedSources")->Data, "03,09,01");
+    LoadSettings(s);
+    EXPECT_EQ(s.SelectedSources, (QList<QByteArray>{"03", "09", "01"}));
+    EXPECT_EQ(s.ReadSources(), (QList<const NewsSource*>{&s.NewsSources[3], &s.NewsSources[1]}));
+    s.SelectedSources.clear();
+    SaveSettings(s);
+    EXPECT_FALSE(Stored("SelectedSources"));
 }
 
 TEST_F(SettingsTest, FirstLoadWritesNoSettings)

@@ -2,6 +2,7 @@
 #include "common/TempConfig.h"
 #include "core/OwnFeeds.h"
 #include "core/Settings.h"
+#include "core/SourceMarks.h"
 #include "registry/RegistryStore.h"
 #include "registry/cRegistry.h"
 
@@ -22,6 +23,9 @@ TEST(StoredValuesTest, EveryValueASaveWritesIsInTheTable)
     s.Preferences.WatchWords = "merger";
     s.Preferences.TickerSpeed = 2;
     s.Preferences.NotifyWatched = true;
+    s.SelectedSources = {"YF", "FR"};
+    s.Preferences.ShowSourceLabels = true;
+    s.Preferences.SourceMarks = FormatSourceMarks({{"FR", {"Fed, 5%", "#3366ff"}}});
     SaveSettings(s);
 
     const QList<QByteArray> names =
@@ -96,11 +100,42 @@ TEST(StoredValuesTest, EachKindRefusesWhatDoesNotReadAsIt)
         {"Flags", QByteArray(50, '0'),
          "Flags positions 2-3 (minutes between news cycles) holds a number from 01 to 99, not "
          "\"00\""},
+        {"SelectedSources", "YF,FR,A0", ""},
+        {"SelectedSources", " YF , FR ", ""},
+        {"SelectedSources", "YF;FR",
+         "SelectedSources holds source ids separated by commas, not "
+         "\"YF;FR\""},
+        {"SelectedSources", "YF,F R",
+         "SelectedSources holds source ids separated by commas, not "
+         "\"F R\""},
+        {"SourceMarks", "FR:Fed:#3366ff,A0:Bonds%20NZ:,YF::#FFAA00", ""},
+        {"SourceMarks", "", ""},
+        {"SourceMarks", "FR:Thirteen chars:",
+         "SourceMarks holds entries ID:label:#rrggbb, a label of up to 12 characters, not "
+         "\"FR:Thirteen chars:\""},
+        {"SourceMarks", "FR:Fed:blue",
+         "SourceMarks holds entries ID:label:#rrggbb, a label of up to 12 characters, not "
+         "\"FR:Fed:blue\""},
         {"Stray", "anything", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StoredValueProblem(c.name, c.text), c.problem)
             << c.name << " " << c.text.constData();
+}
+
+// A label keeps any character, the separators and percent signs among them.
+TEST(StoredValuesTest, SourceMarksRoundTrip)
+{
+    const SourceMarks marks{{"FR", {QString::fromUtf8("Fed: 5%, \xc3\xa9"), "#3366ff"}},
+                            {"YF", {"", "#ffaa00"}},
+                            {"A0", {"Bonds", ""}}};
+    const QByteArray text = FormatSourceMarks(marks);
+    EXPECT_EQ(StoredValueProblem("SourceMarks", text), QString()) << text.constData();
+    EXPECT_EQ(ParseSourceMarks(text), marks);
+    // A source with neither is not written; a broken entry is left out, the others read.
+    EXPECT_EQ(FormatSourceMarks({{"SE", {}}}), "");
+    EXPECT_EQ(ParseSourceMarks("FR:Fed:#3366FF,bad,YF:x:#12"),
+              (SourceMarks{{"FR", {"Fed", "#3366ff"}}}));
 }
 
 } // namespace

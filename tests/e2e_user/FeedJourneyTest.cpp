@@ -306,3 +306,53 @@ TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
     EXPECT_TRUE(statusSays("is gone (410)"));
     EXPECT_EQ(publisher.Count(), asked) << "a source that is gone was asked again";
 }
+
+// Two feeds and a listing page read together by the real program: the ticks are set with the
+// settings tool once the update server's table is stored, each headline arrives once, in the
+// order of the sources, with its source's label.
+TEST_F(FeedJourney, SeveralSourcesFillOneStrip)
+{
+    TestHttpServer site;
+    const QByteArray marks = "<ul class=\"wire\">||~~/li></ul>||~~<li class=\"story\">||~~/"
+                             "a>||~~</li>||~~href=\"||~~\">||~~";
+    site.server().Get(
+        "/update.asp", [&site, marks](const httplib::Request&, httplib::Response& res) {
+            const QByteArray table =
+                "[url]\r\n3\r\n[end]\r\n[url1]\r\n100@@H1@@Fed@@feed@@" + site.url("/fed.xml") +
+                "@@@@@@@@@@\r\n[end]\r\n[url2]\r\n100@@H2@@Wire@@feed@@" + site.url("/wire.xml") +
+                "@@@@@@@@@@\r\n[end]\r\n[url3]\r\n100@@H3@@Bonds@@@@" + site.url("/bonds") + "@@" +
+                marks + "@@@@@@@@\r\n[end]\r\n";
+            res.set_content(table.toStdString(), "text/plain");
+        });
+    site.serve("/fed.xml", rss("fed", {"Fed holds rates"}), "application/rss+xml");
+    site.serve("/wire.xml", rss("wire", {"Oil steady", "Oil up"}), "application/rss+xml");
+    site.serve("/bonds",
+               "<html><body><ul class=\"wire\"><li class=\"story\"><a href=\"/s/1\">Gilts "
+               "rally</a></li></ul></body></html>");
+    site.start();
+
+    ASSERT_TRUE(session.Profile.Seed({{"UpdateSite", site.url("/update.asp?version=")}}));
+    StartWith("H1");
+    ASSERT_TRUE(WaitForOutput("Caption \"FED HOLDS RATES\"", kFirstCycle))
+        << session.Program->Output().constData();
+    session.Program.reset();
+
+    ASSERT_EQ(session.Profile.Settings({"set", "SelectedSources", "H1,H3,H2"}), 0);
+    ASSERT_EQ(session.Profile.Settings({"set", "ShowSourceLabels", "True"}), 0);
+    ASSERT_EQ(session.Profile.Settings({"set", "SourceMarks", "H3:Gilts:#40d8d8"}), 0);
+    StartWith("H1");
+    const QList<QByteArray> expected{"Caption \"H1: FED HOLDS RATES\"",
+                                     "Caption \"Gilts: GILTS RALLY\"", "Caption \"H2: OIL UP\"",
+                                     "Caption \"H2: OIL STEADY\""};
+    ASSERT_TRUE(WaitForOutput(expected.last(), kFirstCycle))
+        << session.Program->Output().constData();
+    const QByteArray output = session.Program->Output();
+    qsizetype at = 0;
+    for (const QByteArray& caption : expected) {
+        EXPECT_EQ(output.count(caption), 1) << caption.constData();
+        const qsizetype next = output.indexOf(caption);
+        EXPECT_GT(next, at) << caption.constData() << " came out of order";
+        at = next;
+    }
+    EXPECT_EQ(session.Profile.Stored("SelectedSources"), "H1,H3,H2");
+}

@@ -7,6 +7,7 @@
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
+#include "news/HeadlineWords.h"
 #include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
     form.ProcessWeb();
     EXPECT_EQ(delivered(), (QStringList{"FIRST " + link("/feeds/one"), "SECOND " + link("/story/2"),
                                         "THIRD " + link("/feeds/story/3")}));
-    EXPECT_EQ(form.LastNews, "g3");
+    EXPECT_EQ(form.LastNews(), "g3");
 
     form.ProcessWeb();
     EXPECT_TRUE(delivered().isEmpty());
@@ -141,17 +142,17 @@ TEST_F(FeedCycleTest, NewItemsAcrossCycles)
                  {"", "First", "one"}}));
     form.ProcessWeb();
     EXPECT_EQ(delivered(), QStringList{"FOURTH " + link("/4")});
-    EXPECT_EQ(form.LastNews, "g4");
+    EXPECT_EQ(form.LastNews(), "g4");
 
     // An empty feed is an ordinary cycle and keeps the place.
     setFeed(rss({}));
     form.ProcessWeb();
     EXPECT_TRUE(delivered().isEmpty());
-    EXPECT_EQ(form.LastNews, "g4");
+    EXPECT_EQ(form.LastNews(), "g4");
 
     // The settings dialog empties LastNews: the whole feed comes again.
     setFeed(rss({{"g4", "Fourth", "/4"}, {"", "Second", "/story/2"}}));
-    form.LastNews.clear();
+    form.ForgetNews();
     form.ProcessWeb();
     EXPECT_EQ(delivered().size(), 2);
     EXPECT_TRUE(messages.isEmpty());
@@ -166,7 +167,7 @@ TEST_F(FeedCycleTest, AnOutageIsAFailedTransfer)
     setFeed("<html>Internal Server Error</html>", 500);
     form.ProcessWeb();
     EXPECT_FALSE(form.StillExecuting);
-    EXPECT_TRUE(form.LastNews.isEmpty());
+    EXPECT_TRUE(form.LastNews().isEmpty());
     EXPECT_TRUE(delivered().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(layoutChanges, 0);
@@ -197,7 +198,7 @@ TEST_F(FeedCycleTest, ABigCycleDeliversWhatTheRingShows)
     for (const QString& shown : delivered())
         texts << shown.section(u' ', 0, 1);
     EXPECT_EQ(texts, (QStringList{"ITEM 23", "ITEM 25", "ITEM 26", "ITEM 28", "ITEM 29"}));
-    EXPECT_EQ(form.LastNews, "g30");
+    EXPECT_EQ(form.LastNews(), "g30");
 
     // The items left out were seen: one old item moved to the top is not new.
     entries.prepend({"g7", "Item 7", "/s"});
@@ -228,7 +229,7 @@ TEST_F(FeedCycleTest, ABodyThatIsNoFeedIsAFailedCycle)
                            "The source does not hold a feed"}));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(layoutChanges, 0);
-    EXPECT_EQ(form.LastNews, "g1");
+    EXPECT_EQ(form.LastNews(), "g1");
 
     setFeed(rss({{"g2", "Second", "/2"}, {"g1", "First", "/1"}}));
     form.ProcessWeb();
@@ -243,4 +244,31 @@ TEST_F(FeedCycleTest, CheckSymbolsReadsTheSymbolFeed)
     EXPECT_FALSE(form.CheckSymbols("HTML")); // not a feed
     EXPECT_FALSE(form.CheckSymbols("GONE")); // 404 with a feed body
     EXPECT_FALSE(form.StillExecuting);
+}
+
+// A feed item's description shows under its headline in the tooltip; a description edited by
+// the publisher is the same item and comes no second time.
+TEST_F(FeedCycleTest, DescriptionsShowUnderTheHeadline)
+{
+    const QByteArray words = QByteArray("Rates held at four percent ").repeated(4);
+    const auto feed = [&](const QByteArray& description) {
+        return "<rss><channel><item><title>Fed holds</title><link>/fed</link><guid>f1</guid>"
+               "<description>&lt;p&gt;" +
+               description + "&lt;/p&gt;</description></item></channel></rss>";
+    };
+    setFeed(feed(words));
+    form.ProcessWeb();
+    ASSERT_EQ(delivered().size(), 1);
+    const QString tip = ticker.ItemToolTip(ticker.Engine().LastSlot());
+    const QStringList lines = tip.split(u'\n');
+    ASSERT_GE(lines.size(), 4) << tip.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("FED HOLDS"));
+    EXPECT_EQ(lines[1] + u' ' + lines[2], QString::fromLatin1(words).trimmed());
+    for (const QString& line : lines.mid(1, 2))
+        EXPECT_LE(line.size(), ToolTipLine) << line.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Feed, arrived "))) << tip.toStdString();
+
+    setFeed(feed("Rates held, the statement says"));
+    form.ProcessWeb();
+    EXPECT_TRUE(delivered().isEmpty());
 }

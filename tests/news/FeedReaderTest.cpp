@@ -6,7 +6,7 @@
 void PrintTo(const FeedItem& i, std::ostream* os)
 {
     *os << '{' << i.title.toStdString() << " | " << i.link.toStdString() << " | "
-        << i.id.toStdString() << '}';
+        << i.id.toStdString() << " | " << i.description.toStdString() << '}';
 }
 
 namespace {
@@ -25,7 +25,7 @@ struct FeedCase
 
 FeedItem item(const char* title, const char* link, const char* id)
 {
-    return {QString::fromUtf8(title), QString::fromUtf8(link), QString::fromUtf8(id)};
+    return {QString::fromUtf8(title), QString::fromUtf8(link), QString::fromUtf8(id), {}};
 }
 
 class FeedReaderCases : public testing::TestWithParam<FeedCase>
@@ -131,6 +131,13 @@ const FeedCase Feeds[] = {
         </channel></rss>)",
      {item("$4300 BID &LT; © 2026", "", "$4300 BID &LT; © 2026"),
       item("∳ ≫\u20D2 ¬IT; ¾X 5 < 6", "", "∳ ≫\u20D2 ¬IT; ¾X 5 < 6")}},
+    // Phrasing elements mark up text within a line, so the text runs on through their tags; other
+    // tags, such as a line break or a paragraph, part the words.
+    {"InlineMarkupJoinsText",
+     R"(<rss version="2.0"><channel>
+        <item><title><![CDATA[1930ft<sup>2</sup> <EM>Rate</EM>s <a href="/x">held</a><br>Bonds</p><p>fell]]></title></item>
+        </channel></rss>)",
+     {item("1930FT2 RATES HELD BONDS FELL", "", "1930FT2 RATES HELD BONDS FELL")}},
     {"AtomTitleTypes",
      R"(<feed xmlns="http://www.w3.org/2005/Atom">
         <entry><title type="html">&amp;#X0024;4300 &lt;i&gt;up&lt;/i&gt; &amp;lt;EUR=&amp;gt;</title></entry>
@@ -345,10 +352,21 @@ TEST_P(FeedSkimCases, ReadsAsTheWholeFeed)
     EXPECT_EQ(fast.items, whole.items);
 }
 
+// Longer than the part of a summary descriptions are read from, so a skim has something to cut.
+const QByteArray Tail = " tail" + QByteArray("x").repeated(SummaryWindow);
+
 QByteArray withDescription(const QByteArray& description, const QByteArray& title = "T")
 {
-    return "<rss><channel><item><title>" + title + "</title><description" + description +
+    return "<rss><channel><item><title>" + title + "</title><description" + description + Tail +
            "</description></item></channel></rss>";
+}
+
+// A description whose window ends inside: the skim cuts right after it.
+QByteArray cutAfter(const QByteArray& head, const QByteArray& inside, const QByteArray& after = {})
+{
+    const qsizetype pad = SummaryWindow - 3;
+    return "<rss><channel><item><title>T</title><description>" + head +
+           QByteArray("p").repeated(pad) + inside + after + "</description></item></channel></rss>";
 }
 
 const SkimCase SkimCases[] = {
@@ -385,11 +403,127 @@ const SkimCase SkimCases[] = {
      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + withDescription(">Caf\xE9"), false, true},
     {"AtomSummaryAndContent",
      "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>T</title><summary "
-     "type=\"text\">s</summary><content type=\"html\">&lt;p&gt;c</content></entry></feed>",
+     "type=\"text\">s" +
+         Tail + "</summary><content type=\"html\">&lt;p&gt;c" + Tail + "</content></entry></feed>",
      true, true},
+    {"ShortSummaryKeptWhole",
+     "<rss><channel><item><title>T</title><description>short</description></item></channel>"
+     "</rss>",
+     false, true},
+    // Where the window ends, the reader must see the same characters in both readings.
+    {"CutInReferences", cutAfter("", "&amp;&lt;&gt;&quot;&apos;&amp;lt;b&amp;gt;bold"), true, true},
+    {"CutInUtf8", cutAfter("", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x93\x88\xF0\x9F\x93\x88" + Tail), true,
+     true},
+    {"CutInCdata", cutAfter("<![CDATA[", "<b>a</b>]]]]]" + Tail, "]]> after"), true, true},
+    {"CutBeforeCdata", cutAfter("", "abcd", "<![CDATA[<b>x</b>]]>" + Tail), true, true},
+    {"CutAfterCdata", cutAfter("<![CDATA[x]]>", "abcd" + Tail), true, true},
+    {"CutInCarriageReturns", cutAfter("", "\r\n\r\n\r\r\n" + Tail), true, true},
+    {"CutInEscapedTag", cutAfter("", "&lt;img src=&quot;https://news.example/" + Tail), true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FeedSkimCases, testing::ValuesIn(SkimCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct DescriptionCase
+{
+    friend void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    QByteArray body;
+    QString description;
+};
+
+class FeedDescriptions : public testing::TestWithParam<DescriptionCase>
+{
+};
+
+// The description is plain text shown under the headline; it never changes who the item is.
+TEST_P(FeedDescriptions, ArePlainTextOutsideTheIdentity)
+{
+    const DescriptionCase& c = GetParam();
+    for (const FeedReadResult& result :
+         {ReadFeed(c.body, FeedUrl), ReadWholeFeed(c.body, FeedUrl)}) {
+        ASSERT_TRUE(result.wellFormed) << result.error.toStdString();
+        ASSERT_EQ(result.items.size(), 1);
+        const FeedItem& item = result.items[0];
+        EXPECT_EQ(item.description, c.description);
+        EXPECT_EQ(item.title, QStringLiteral("T"));
+        EXPECT_EQ(item.id, QStringLiteral("i"));
+    }
+}
+
+QByteArray rss(const QByteArray& inItem)
+{
+    return "<rss><channel><item><title>T</title><guid isPermaLink=\"false\">i</guid>" + inItem +
+           "</item></channel></rss>";
+}
+
+QByteArray atom(const QByteArray& inEntry)
+{
+    return "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>T</title><id>i</id>" +
+           inEntry + "</entry></feed>";
+}
+
+const QString Long300 = QString(u'a').repeated(DescriptionLength);
+const QByteArray Chart = "\xF0\x9F\x93\x88"; // one character, two UTF-16 units
+
+const DescriptionCase Descriptions[] = {
+    {"RssDescription", rss("<description>  Rates held\n\tat 4%  </description>"),
+     "Rates held at 4%"},
+    {"RssMarkupAndReferences",
+     rss("<description>&lt;p&gt;Shares &amp;amp; bonds&lt;/p&gt;&lt;br/&gt;caf&amp;eacute; "
+         "&amp;#8217;up&amp;#x2019;</description>"),
+     u"Shares & bonds café ’up’"_qs},
+    {"RssCdata",
+     rss("<description><![CDATA[<p><img src=\"a.png\"/>Oil <b>climbs</b> 5 < 6</p>]]>"
+         "</description>"),
+     "Oil climbs 5 < 6"},
+    {"ContentEncodedWhenNoDescription",
+     "<rss xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel><item><title>T"
+     "</title><guid isPermaLink=\"false\">i</guid><content:encoded>&lt;b&gt;Full&lt;/b&gt; story"
+     "</content:encoded></item></channel></rss>",
+     "Full story"},
+    {"DescriptionBeforeContent",
+     "<rss xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel><item><title>T"
+     "</title><guid isPermaLink=\"false\">i</guid><content:encoded>long</content:encoded>"
+     "<description>short</description></item></channel></rss>",
+     "short"},
+    {"OthersDescriptionIgnored",
+     rss("<media:description xmlns:media=\"http://search.yahoo.com/mrss/\">m</media:description>"),
+     ""},
+    {"AtomSummaryAsWritten", atom("<summary>Euro &lt;b&gt; gains</summary>"), "Euro <b> gains"},
+    {"AtomHtmlSummary", atom("<summary type=\"html\">&lt;em&gt;Fed&lt;/em&gt; cuts</summary>"),
+     "Fed cuts"},
+    {"AtomContentWhenNoSummary",
+     atom("<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Yen <b>steady"
+          "</b></p></div></content>"),
+     "Yen steady"},
+    {"AtomSummaryBeforeContent", atom("<content type=\"html\">c</content><summary>s</summary>"),
+     "s"},
+    {"AtomContentOfAnotherType", atom("<content type=\"image/png\">iVBORw0KGgo=</content>"), ""},
+    {"MarkupOnly", rss("<description>&lt;img src=&quot;a.png&quot;&gt;</description>"), ""},
+    {"CutAt300", rss("<description>" + QByteArray(DescriptionLength, 'a') + "bcd</description>"),
+     Long300},
+    {"CutOnACharacter",
+     rss("<description>" + QByteArray(DescriptionLength - 1, 'a') + Chart + "</description>"),
+     Long300.left(DescriptionLength - 1)},
+    {"WholeCharacterAtTheEnd",
+     rss("<description>" + QByteArray(DescriptionLength - 2, 'a') + Chart + "b</description>"),
+     Long300.left(DescriptionLength - 2) + QString::fromUtf8(Chart)},
+    {"LongMarkupBeforeTheText",
+     rss("<description>&lt;img alt=&quot;" + QByteArray(800, 'x') + "&quot;&gt;Text after" +
+         QByteArray(SummaryWindow, ' ') + "more</description>"),
+     "Text after"},
+    {"TagCutByTheWindow",
+     rss("<description>Lead" + QByteArray(SummaryWindow - 10, ' ') + "&lt;a href=&quot;" +
+         QByteArray(50, 'h') + "&quot;&gt;x</description>"),
+     "Lead"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Feeds, FeedDescriptions, testing::ValuesIn(Descriptions),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(PoliteFetchTest, WhatThePublisherSaysRulesTheNextCycle)
     };
     for (const auto& c : cases) {
         SaveFetchState("A1", {});
-        form.LastNews.clear();
+        form.ForgetNews();
         publisher.script(c.answers);
         const Cycle first = cycle();
         EXPECT_TRUE(first.asked) << c.name;
@@ -206,14 +206,14 @@ TEST_F(PoliteFetchTest, ValidatorsComeBackAndA304IsAQuietCycle)
     const Cycle first = cycle();
     EXPECT_EQ(first.delivered, 2);
     EXPECT_EQ(publisher.header(0, "If-None-Match"), "(none)");
-    const QByteArray lastNews = form.LastNews;
+    const QByteArray lastNews = form.LastNews();
 
     const Cycle unchanged = cycle();
     EXPECT_TRUE(unchanged.asked);
     EXPECT_EQ(unchanged.delivered, 0);
     EXPECT_EQ(unchanged.failure, "") << "a 304 is no error";
     EXPECT_FALSE(form.transferError());
-    EXPECT_EQ(form.LastNews, lastNews);
+    EXPECT_EQ(form.LastNews(), lastNews);
     EXPECT_EQ(publisher.header(1, "If-None-Match"), "\"v1\"");
     EXPECT_EQ(publisher.header(1, "If-Modified-Since"), "Sat, 02 Jan 2027 01:00:00 GMT");
 
@@ -234,7 +234,7 @@ TEST_F(PoliteFetchTest, ValidatorsComeBackAndA304IsAQuietCycle)
         EXPECT_EQ(delivered, 2);
     }
     publisher.script({{200, {{"ETag", "\"v3\""}}, feedOf({"2", "1"})}});
-    form.LastNews.clear();
+    form.ForgetNews();
     EXPECT_EQ(cycle().delivered, 2);
     EXPECT_EQ(publisher.header(4, "If-None-Match"), "(none)");
 
@@ -281,7 +281,7 @@ TEST_F(PoliteFetchTest, APermanentRedirectMovesAnOwnFeedATemporaryOneDoesNot)
     for (const int code : {301, 308}) {
         settings.NewsSources[1].PageUrl = settings.OwnFeeds[0].PageUrl = publisher.url("/feed");
         publisher.script({{code, {{"Location", target}}, ""}});
-        form.LastNews.clear();
+        form.ForgetNews();
         EXPECT_EQ(cycle().delivered, 1) << code;
         EXPECT_EQ(settings.Selected().PageUrl, publisher.url("/new-home")) << code;
         NewsSourceTable stored;
@@ -295,7 +295,7 @@ TEST_F(PoliteFetchTest, APermanentRedirectMovesAnOwnFeedATemporaryOneDoesNot)
     maker.Spare = "feed";
     maker.PageUrl = publisher.url("/feed");
     SetSampleTable(settings, {maker});
-    form.LastNews.clear();
+    form.ForgetNews();
     publisher.script({{301, {{"Location", target}}, ""}});
     EXPECT_EQ(cycle().delivered, 1);
     EXPECT_EQ(settings.Selected().PageUrl, publisher.url("/feed"));

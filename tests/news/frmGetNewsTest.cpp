@@ -194,12 +194,12 @@ TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
                                             {"ALPHA & CO", base + "/story/Alp"}}));
     expectIdle();
     EXPECT_TRUE(messages.isEmpty());
-    const QByteArray last = form.LastNews;
+    const QByteArray last = form.LastNews();
     EXPECT_TRUE(last.startsWith("<li>") && last.contains("Alpha"));
 
     form.ProcessWeb();
     EXPECT_TRUE(delivered().isEmpty());
-    EXPECT_EQ(form.LastNews, last);
+    EXPECT_EQ(form.LastNews(), last);
 
     setPage(listPage({"Delta", "Echo", "Alpha &amp; co", "Bravo"}));
     form.ProcessWeb();
@@ -207,7 +207,7 @@ TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
               (QList<Headline>{{"ECHO", base + "/story/Ech"}, {"DELTA", base + "/story/Del"}}));
 
     // The settings dialog empties LastNews: the whole list comes again.
-    form.LastNews.clear();
+    form.ForgetNews();
     form.ProcessWeb();
     EXPECT_EQ(delivered().size(), 4);
     EXPECT_EQ(server.requests().size(), 4u);
@@ -323,7 +323,7 @@ TEST_F(frmGetNewsTest, ChangedLayoutStopsTheScheduleAndKeepsLastNews)
     setPage(listPage({"Alpha", "Bravo", "Charlie"}));
     form.ProcessWeb();
     ASSERT_EQ(delivered().size(), 3);
-    const QByteArray last = form.LastNews;
+    const QByteArray last = form.LastNews();
 
     // Bravo lost its link: Echo below it has arrived when the change is found.
     QByteArray changed = listPage({"Delta", "Bravo", "Echo"});
@@ -333,7 +333,7 @@ TEST_F(frmGetNewsTest, ChangedLayoutStopsTheScheduleAndKeepsLastNews)
     EXPECT_EQ(delivered().size(), 1);
     EXPECT_EQ(messages, QStringList{"Web layout has changed for this news Source"});
     EXPECT_EQ(layout, 1);
-    EXPECT_EQ(form.LastNews, last);
+    EXPECT_EQ(form.LastNews(), last);
     expectIdle();
 
     setPage("<html>a new design</html>");
@@ -364,7 +364,7 @@ TEST_F(frmGetNewsTest, MakeVisibleShowsTheTickerForEachHeadline)
     EXPECT_EQ(shows, 0);
 
     settings.MakeVisible = true;
-    form.LastNews.clear();
+    form.ForgetNews();
     form.ProcessWeb();
     EXPECT_EQ(shows, 2);
     EXPECT_TRUE(ticker.Moving());

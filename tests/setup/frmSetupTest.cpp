@@ -212,9 +212,12 @@ TEST_F(frmSetupTest, FillsEveryControlFromTheSettings)
     EXPECT_EQ(d.optNews[0]->text(), "Alpha");
     EXPECT_EQ(d.optNews[1]->text(), "Beta");
     EXPECT_EQ(d.optNews[2]->text(), QString::fromLatin1("G\xe4mma")); // not UTF-8
+    // Each button has its row, under the one before, with its tick on its left.
+    const auto at = [&d](QWidget* w) { return w->mapTo(&d, QPoint()); };
     for (int i = 1; i < d.optNews.size(); ++i) {
-        EXPECT_EQ(d.optNews[i]->x(), d.optNews[0]->x());
-        EXPECT_GT(d.optNews[i]->y(), d.optNews[i - 1]->y() + d.optNews[i - 1]->height() - 1);
+        EXPECT_EQ(at(d.optNews[i]).x(), at(d.optNews[0]).x());
+        EXPECT_GT(at(d.optNews[i]).y(), at(d.optNews[i - 1]).y() + d.optNews[i - 1]->height() - 1);
+        EXPECT_LT(at(d.chkNews[i]).x(), at(d.optNews[i]).x());
     }
     EXPECT_TRUE(d.optNews[0]->isChecked());
     EXPECT_EQ(d.SelectedOption, 0);
@@ -461,6 +464,98 @@ TEST_F(frmSetupTest, SwitchingToAnotherSourceSelectsIt)
     EXPECT_EQ(settings.SelectedSource, 2);
     EXPECT_GE(restart.size(), 1);
     EXPECT_EQ(Items(ticker), QStringList{"Downloading from internet"});
+}
+
+// The chosen source is always the first ticked; the others are read after it in the order
+// they were ticked, and choosing another source alone replaces the chosen one as before.
+TEST_F(frmSetupTest, TicksChooseTheSourcesReadTogether)
+{
+    frmSetup& d = dialog();
+    showActive();
+    auto tick = [&d](int i) { return d.findChild<QCheckBox*>(QStringLiteral("chkNews%1").arg(i)); };
+    ASSERT_TRUE(tick(0) && tick(1) && tick(2));
+    EXPECT_TRUE(tick(0)->isChecked());
+    EXPECT_FALSE(tick(0)->isEnabled()) << "the chosen source is always read";
+    EXPECT_FALSE(tick(1)->isChecked() || tick(2)->isChecked());
+    EXPECT_EQ(tick(2)->accessibleName(), QString::fromLatin1("Read G\xe4mma too"));
+
+    QSignalSpy restart(&d, &frmSetup::NewsRestartRequested);
+    tick(2)->click();
+    tick(1)->click();
+    EXPECT_TRUE(d.Changed);
+    d.cmdSave->click();
+    EXPECT_EQ(settings.SelectedSources, (QList<QByteArray>{"01", "03", "02"}));
+    EXPECT_EQ(settings.SelectedSourceId, "01");
+    EXPECT_EQ(restart.size(), 1);
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.SelectedSources, (QList<QByteArray>{"01", "03", "02"}));
+
+    // Shown again as saved; choosing Gamma puts it first and unticks Alpha.
+    d.FillDialog();
+    EXPECT_TRUE(tick(0)->isChecked() && tick(1)->isChecked() && tick(2)->isChecked());
+    d.optNews[2]->click();
+    EXPECT_FALSE(tick(0)->isChecked());
+    EXPECT_TRUE(tick(0)->isEnabled());
+    EXPECT_FALSE(tick(2)->isEnabled());
+    d.cmdSave->click();
+    EXPECT_EQ(settings.SelectedSourceId, "03");
+    EXPECT_EQ(settings.SelectedSources, (QList<QByteArray>{"03", "02"}));
+
+    // A source that stopped by itself while the dialog is open is unticked in it too.
+    tick(0)->click();
+    d.UntickSource("01");
+    EXPECT_FALSE(tick(0)->isChecked());
+    tick(0)->click();
+    d.UntickSource("03");
+    EXPECT_TRUE(tick(2)->isChecked()) << "the chosen source stays";
+    d.UntickSource("01");
+
+    // One source ticked is the chosen source alone: nothing is stored for it.
+    tick(1)->click();
+    d.cmdSave->click();
+    EXPECT_TRUE(settings.SelectedSources.isEmpty());
+    LoadSettings(stored);
+    EXPECT_TRUE(stored.SelectedSources.isEmpty());
+    EXPECT_EQ(stored.SelectedSourceId, "03");
+}
+
+// The label and colour boxes edit the chosen source's; Save keeps them with the preferences.
+TEST_F(frmSetupTest, EachSourceTakesALabelAndAColour)
+{
+    settings.Preferences.SourceMarks = "03:Gam:#123456";
+    frmSetup& d = dialog();
+    showActive();
+    auto* labels = d.findChild<QCheckBox*>("chkSourceLabels");
+    auto* label = d.findChild<QLineEdit*>("txtSourceLabel");
+    auto* color = d.findChild<QComboBox*>("cboSourceColor");
+    ASSERT_TRUE(labels && label && color);
+    EXPECT_FALSE(labels->isChecked()) << "off by default";
+    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(label->placeholderText(), "01") << "the id stands for an empty label";
+    EXPECT_EQ(label->maxLength(), 12);
+    EXPECT_EQ(color->currentData().toByteArray(), "");
+
+    QTest::keyClicks(label, "Alpha wire");
+    color->setCurrentIndex(color->findText("Sky blue"));
+    emit color->activated(color->currentIndex());
+    labels->click();
+    EXPECT_TRUE(d.Changed);
+    // Another source shows its own; a colour set elsewhere is offered as it is.
+    d.optNews[2]->click();
+    EXPECT_EQ(label->text(), "Gam");
+    EXPECT_EQ(label->placeholderText(), "03");
+    EXPECT_EQ(color->currentText(), "#123456");
+    QTest::keyClicks(label, "ma");
+    d.cmdSave->click();
+    EXPECT_EQ(messages, QStringList{"New settings have been saved"});
+    EXPECT_TRUE(settings.Preferences.ShowSourceLabels);
+    EXPECT_EQ(ParseSourceMarks(settings.Preferences.SourceMarks),
+              (SourceMarks{{"01", {"Alpha wire", "#4fa3ff"}}, {"03", {"Gamma", "#123456"}}}));
+    Settings stored;
+    LoadSettings(stored);
+    EXPECT_EQ(stored.Preferences.SourceMarks, settings.Preferences.SourceMarks);
+    EXPECT_TRUE(stored.Preferences.ShowSourceLabels);
 }
 
 // Exit and the close box: ask only when something changed; only Yes closes.

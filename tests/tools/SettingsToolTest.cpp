@@ -1,6 +1,7 @@
 #include "tools/SettingsTool.h"
 
 #include "core/OwnFeeds.h"
+#include "tools/ToolProfile.h"
 
 #include "Version.h"
 #include "core/Settings.h"
@@ -18,41 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A profile of its own: the store, the autostart entry and the program's lock.
-class Profile : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(config_.isValid() && runtime_.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-    }
-
-    int Run(QList<QByteArray> arguments, const QByteArray& input = {})
-    {
-        out_.clear();
-        err_.clear();
-        QBuffer in;
-        in.setData(input);
-        in.open(QIODevice::ReadOnly);
-        return RunSettingsTool(arguments, in, &out_, &err_);
-    }
-
-    // The stored bytes, as the store holds them.
-    QByteArray Raw(const QByteArray& name)
-    {
-        cRegistry registry = OpenSettingsKey();
-        registry.setValueKey(name);
-        return registry.Value();
-    }
-
-    QTemporaryDir config_;
-    QTemporaryDir runtime_;
-    QByteArray out_;
-    QByteArray err_;
-};
 
 TEST_F(Profile, ScrambledValuesAreShownAndTakenInPlainText)
 {
@@ -90,6 +56,41 @@ TEST_F(Profile, TheProgramLoadsWhatTheToolWrote)
     EXPECT_EQ(settings.MonitorMinutes, 1);
     EXPECT_EQ(settings.InstallationNumberK.size(), 10);
     EXPECT_EQ(settings.ContactEmail, ZARVANE_CONTACT_EMAIL);
+}
+
+// The sources read together are the store's own: an id it does not hold is refused by name.
+TEST_F(Profile, SelectedSourcesTakesOnlyTheStoresSources)
+{
+    ASSERT_EQ(Run({"init"}), 0);
+    ASSERT_EQ(Run({"set", "SelectedSources", "YF,FR"}), 0) << err_.constData();
+    Settings settings;
+    LoadSettings(settings);
+    EXPECT_EQ(settings.SelectedSources, (QList<QByteArray>{"YF", "FR"}));
+    ASSERT_EQ(settings.ReadSources().size(), 2);
+    EXPECT_EQ(settings.ReadSources()[1]->Id, "FR");
+
+    for (const QByteArray& wrong : {QByteArray("YF,ZZ,MW"), QByteArray("YF;FR")}) {
+        EXPECT_EQ(Run({"set", "SelectedSources", wrong}), 1) << wrong.constData();
+        EXPECT_TRUE(err_.contains("nothing was written")) << err_.constData();
+        EXPECT_EQ(Raw("SelectedSources"), "YF,FR");
+    }
+    EXPECT_TRUE(err_.contains("separated by commas")) << err_.constData();
+    Run({"set", "SelectedSources", "YF,ZZ,MW"});
+    EXPECT_EQ(err_, "zarvane-settings: no source has the id ZZ (the sources are YF, MW, CN, FR, "
+                    "EC, BE, SE), nothing was written\n");
+
+    // An own feed is a source like the others; empty means the selected source alone.
+    ASSERT_EQ(Run({"import-opml", "-"},
+                  "<opml version=\"2.0\"><body><outline type=\"rss\" text=\"Rates\" "
+                  "xmlUrl=\"https://bank.example/rates.xml\"/></body></opml>"),
+              0)
+        << err_.constData();
+    ASSERT_EQ(Run({"set", "SelectedSources", "A0,YF"}), 0) << err_.constData();
+    ASSERT_EQ(Run({"set", "SelectedSources", ""}), 0) << err_.constData();
+    LoadSettings(settings);
+    EXPECT_TRUE(settings.SelectedSources.isEmpty());
+    ASSERT_EQ(settings.ReadSources().size(), 1);
+    EXPECT_EQ(settings.ReadSources()[0], &settings.Selected());
 }
 
 TEST_F(Profile, InitKeepsWhatIsStoredAndRunsOnce)
