@@ -4,6 +4,24 @@
 
 namespace {
 
+// Every member of CurlLibrary, by the name libcurl exports it under with "curl_" before it.
+#define ZARVANE_CURL_FUNCTIONS(F)                                                                  \
+    F(global_init)                                                                                 \
+    F(easy_init)                                                                                   \
+    F(easy_cleanup)                                                                                \
+    F(easy_setopt)                                                                                 \
+    F(easy_getinfo)                                                                                \
+    F(easy_strerror)                                                                               \
+    F(multi_init)                                                                                  \
+    F(multi_cleanup)                                                                               \
+    F(multi_setopt)                                                                                \
+    F(multi_add_handle)                                                                            \
+    F(multi_remove_handle)                                                                         \
+    F(multi_socket_action)                                                                         \
+    F(multi_info_read)                                                                             \
+    F(slist_append)                                                                                \
+    F(slist_free_all)
+
 struct Loaded
 {
     CurlLibrary library{};
@@ -27,21 +45,10 @@ Loaded load()
         return loaded;
     }
     CurlLibrary& c = loaded.library;
-    const bool all = resolve(handle, "curl_global_init", c.global_init) &&
-                     resolve(handle, "curl_easy_init", c.easy_init) &&
-                     resolve(handle, "curl_easy_cleanup", c.easy_cleanup) &&
-                     resolve(handle, "curl_easy_setopt", c.easy_setopt) &&
-                     resolve(handle, "curl_easy_getinfo", c.easy_getinfo) &&
-                     resolve(handle, "curl_easy_strerror", c.easy_strerror) &&
-                     resolve(handle, "curl_multi_init", c.multi_init) &&
-                     resolve(handle, "curl_multi_cleanup", c.multi_cleanup) &&
-                     resolve(handle, "curl_multi_setopt", c.multi_setopt) &&
-                     resolve(handle, "curl_multi_add_handle", c.multi_add_handle) &&
-                     resolve(handle, "curl_multi_remove_handle", c.multi_remove_handle) &&
-                     resolve(handle, "curl_multi_socket_action", c.multi_socket_action) &&
-                     resolve(handle, "curl_multi_info_read", c.multi_info_read) &&
-                     resolve(handle, "curl_slist_append", c.slist_append) &&
-                     resolve(handle, "curl_slist_free_all", c.slist_free_all);
+    bool all = true;
+#define ZARVANE_RESOLVE(name) all = all && resolve(handle, "curl_" #name, c.name);
+    ZARVANE_CURL_FUNCTIONS(ZARVANE_RESOLVE)
+#undef ZARVANE_RESOLVE
     if (!all) {
         loaded.error = QString::fromLocal8Bit(dlerror());
         return loaded;

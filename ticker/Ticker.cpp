@@ -545,7 +545,9 @@ constexpr int kTextMargin = 4;
 
 int Ticker::TextRowHeight() const
 {
-    return int(std::ceil(QFontMetricsF(font_).height())) + 2 * kTextMargin;
+    if (textRowHeight_ == 0)
+        textRowHeight_ = int(std::ceil(QFontMetricsF(font_).height())) + 2 * kTextMargin;
+    return textRowHeight_;
 }
 
 int Ticker::ContentHeight() const
@@ -700,6 +702,7 @@ QFont Ticker::Font() const
 void Ticker::setFont(const QFont& New_Font)
 {
     font_ = New_Font;
+    textRowHeight_ = 0;
     // The widget's own font follows, so what Qt measures or shows for it (tooltips, accessible
     // text) matches the items.
     QWidget::setFont(New_Font);

@@ -227,6 +227,8 @@ class Ticker : public QWidget, private TickerEngine::Host
     bool serverDrawn_ = false;
     QPixmap picture_;
     QFont font_;
+    // TextRowHeight of font_, asked for by every frame's geometry; 0 until measured.
+    mutable int textRowHeight_ = 0;
     qint32 interval_ = 1;
     qint32 borderStyle_ = 0;
     qint16 mousePointer_ = 0;

@@ -29,9 +29,6 @@ enum class Side { Bottom, Top };
 // None: no panel and no tray at all; a second start of the program shows a hidden strip.
 enum class TrayKind { XEmbed, StatusNotifier, None };
 
-// Positions of the menu entries while the ticker is shown (separators take no keyboard step).
-enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
-
 constexpr int RootWidth = 1920;
 constexpr int RootHeight = 1080;
 

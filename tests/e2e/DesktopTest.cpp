@@ -28,9 +28,6 @@ namespace {
 // low-byte-red order.
 const QRgb kNewItemColour = qRgb(0xC0, 0xC0, 0x00);
 
-// Positions of the menu entries while the ticker is shown (separators take no keyboard step).
-enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
-
 // One user and their running program.
 struct Session
 {
