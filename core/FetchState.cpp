@@ -79,17 +79,6 @@ QByteArray WithFetchState(const QByteArray& text, const QByteArray& sourceId,
     return out;
 }
 
-QList<QByteArray> FetchStateIds(const QByteArray& text)
-{
-    QList<QByteArray> ids;
-    for (const QByteArray& line : text.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(' ');
-        if (fields.size() >= 2)
-            ids.append(field(fields, 0));
-    }
-    return ids;
-}
-
 FetchState LoadFetchState(const QByteArray& sourceId)
 {
     return FetchStateIn(fetchKey().Value(), sourceId);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 
 // What a source's publisher said at the last news cycles, kept in the store beside the settings
 // so that a restart neither polls a publisher that asked for a pause nor forgets its validators.
@@ -28,5 +27,3 @@ void SaveFetchState(const QByteArray& sourceId, const FetchState& state);
 FetchState FetchStateIn(const QByteArray& text, const QByteArray& sourceId);
 QByteArray WithFetchState(const QByteArray& text, const QByteArray& sourceId,
                           const FetchState& state);
-// The ids that have a line in the stored text.
-QList<QByteArray> FetchStateIds(const QByteArray& text);

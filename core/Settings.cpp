@@ -143,57 +143,64 @@ void StoreOrDelete(cRegistry& registry, const QByteArray& name, const QByteArray
         registry.DeleteValue();
 }
 
-// Per-source values name a source by its id, and an own feed added later takes the first free
-// one: what names an own feed the table no longer holds goes with it, or the new feed would be
-// read with the others and marked as the removed one.
-bool IsRemovedOwnFeed(const NewsSourceTable& table, const QByteArray& id)
+// The own feeds before that are no longer there.
+QList<QByteArray> RemovedOwnFeeds(const NewsSourceTable& before, const NewsSourceTable& after)
 {
-    return IsOwnFeedId(id) && std::none_of(table.OwnFeeds.cbegin(), table.OwnFeeds.cend(),
-                                           [&id](const NewsSource& feed) { return feed.Id == id; });
+    QList<QByteArray> gone;
+    for (const NewsSource& feed : before.OwnFeeds) {
+        if (std::none_of(after.OwnFeeds.cbegin(), after.OwnFeeds.cend(),
+                         [&feed](const NewsSource& kept) { return kept.Id == feed.Id; }))
+            gone.append(feed.Id);
+    }
+    return gone;
 }
 
-void DropRemovedOwnFeeds(NewsSourceTable& table, QByteArray& sourceMarks)
+// Per-source values name a source by its id, and an own feed added later takes the first free
+// one: what names a removed feed goes with it, or the new feed would be read with the others and
+// marked as the removed one.
+void DropSources(QList<QByteArray>& readTogether, QByteArray& sourceMarks,
+                 const QList<QByteArray>& gone)
 {
-    table.SelectedSources.removeIf(
-        [&table](const QByteArray& id) { return IsRemovedOwnFeed(table, id); });
+    readTogether.removeIf([&gone](const QByteArray& id) { return gone.contains(id); });
     SourceMarks marks = ParseSourceMarks(sourceMarks);
-    if (marks.removeIf([&table](SourceMarks::iterator mark) {
-            return IsRemovedOwnFeed(table, mark.key());
-        }) > 0)
+    if (marks.removeIf([&gone](SourceMarks::iterator mark) { return gone.contains(mark.key()); }) >
+        0)
         sourceMarks = FormatSourceMarks(marks);
 }
 
 // The same in the store, and the fetch states too, so that the new feed is not asked with the
 // removed one's validators, nor paused or given up for it.
-void DropRemovedOwnFeeds(cRegistry& registry, const NewsSourceTable& held)
+void DropSources(cRegistry& registry, const QList<QByteArray>& gone)
 {
-    NewsSourceTable stored;
-    stored.OwnFeeds = held.OwnFeeds;
+    if (gone.isEmpty())
+        return;
     const QByteArray sourcesName = StoredName(Stored::SelectedSources);
-    stored.SelectedSources = ParseSourceIds(ReadValue(registry, sourcesName));
-    const qsizetype sources = stored.SelectedSources.size();
+    QList<QByteArray> sources = ParseSourceIds(ReadValue(registry, sourcesName));
+    const qsizetype count = sources.size();
     const QByteArray marksName = "SourceMarks";
     const QByteArray marksBefore = ReadValue(registry, marksName);
     QByteArray marks = marksBefore;
-    DropRemovedOwnFeeds(stored, marks);
-    if (stored.SelectedSources.size() != sources)
-        StoreOrDelete(registry, sourcesName, FormatSourceIds(stored.SelectedSources));
+    DropSources(sources, marks, gone);
+    if (sources.size() != count)
+        StoreOrDelete(registry, sourcesName, FormatSourceIds(sources));
     if (marks != marksBefore)
         StoreOrDelete(registry, marksName, marks);
 
     const QByteArray statesName = StoredName(Stored::FetchStates);
     const QByteArray statesBefore = ReadValue(registry, statesName);
     QByteArray states = statesBefore;
-    for (const QByteArray& id : FetchStateIds(statesBefore)) {
-        if (IsRemovedOwnFeed(held, id))
-            states = WithFetchState(states, id, {});
-    }
+    for (const QByteArray& id : gone)
+        states = WithFetchState(states, id, {});
     if (states != statesBefore)
         StoreOrDelete(registry, statesName, states);
 }
 
-void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
+// Returns the ids of the own feeds the store held and no longer holds; what named them is gone
+// from the store.
+QList<QByteArray> WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
 {
+    NewsSourceTable before;
+    ReadOwnFeeds(registry, before);
     WriteValue(registry, StoredName(Stored::OwnFeedCount),
                QByteArray::number(table.OwnFeeds.size()));
     NewsSourceTable scratch;
@@ -202,7 +209,9 @@ void WriteOwnFeeds(cRegistry& registry, const NewsSourceTable& table)
         scratch.NewsSources[1] = table.OwnFeeds[i];
         WriteValue(registry, StoredName(Stored::OwnFeed, i + 1), FormatNewsSource(scratch, 1));
     }
-    DropRemovedOwnFeeds(registry, table);
+    const QList<QByteArray> gone = RemovedOwnFeeds(before, table);
+    DropSources(registry, gone);
+    return gone;
 }
 
 } // namespace
@@ -375,7 +384,6 @@ QList<QByteArray> StoredSourceIds()
 
 void SaveSettings(Settings& s)
 {
-    DropRemovedOwnFeeds(s, s.Preferences.SourceMarks);
     PackFlags(s);
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;
@@ -385,7 +393,7 @@ void SaveSettings(Settings& s)
     WriteValue(registry, StoredName(Stored::ProxyPort), s.ProxyPort);
     for (int i = 1; i <= s.NewsSourceCount && i < s.NewsSources.size(); ++i)
         WriteValue(registry, StoredName(Stored::Site, i), FormatNewsSource(s, i));
-    WriteOwnFeeds(registry, s);
+    DropSources(s.SelectedSources, s.Preferences.SourceMarks, WriteOwnFeeds(registry, s));
     WriteValue(registry, StoredName(Stored::Flags), s.FlagsText);
     WriteValue(registry, StoredName(Stored::UpdateSite), s.UpdateSite);
     WriteValue(registry, StoredName(Stored::NewVersionURL), s.NewVersionURL);
@@ -408,18 +416,18 @@ void SaveOwnFeeds(Settings& settings)
 {
     cRegistry registry = OpenSettingsKey();
     StoreTransaction transaction;
-    WriteOwnFeeds(registry, settings);
+    const QList<QByteArray> gone = WriteOwnFeeds(registry, settings);
     transaction.Commit();
-    DropRemovedOwnFeeds(settings, settings.Preferences.SourceMarks);
+    DropSources(settings.SelectedSources, settings.Preferences.SourceMarks, gone);
 }
 
-void ForgetRemovedOwnFeeds()
+void ForgetRemovedOwnFeeds(const NewsSourceTable& before)
 {
     cRegistry registry = OpenSettingsKey();
-    NewsSourceTable held;
-    ReadOwnFeeds(registry, held);
+    NewsSourceTable now;
+    ReadOwnFeeds(registry, now);
     StoreTransaction transaction;
-    DropRemovedOwnFeeds(registry, held);
+    DropSources(registry, RemovedOwnFeeds(before, now));
     transaction.Commit();
 }
 

@@ -53,13 +53,14 @@ void SetRunAtStartup(bool on);
 
 // The user's own feeds alone, for the settings dialog and the settings tool: they are kept in
 // values of their own ("OwnFeedCount", "OwnFeed1" ...), plain, which no update touches. The save
-// is one store transaction. What names an own feed that is no longer there (the sources read
-// together, the labels and colours, the fetch states) goes with it, in the store and in settings:
-// a feed added later takes the same id.
+// is one store transaction. What names an own feed the save removes (the sources read together,
+// the labels and colours, the fetch states) goes with it, in the store and in settings: a feed
+// added later takes the same id.
 void LoadOwnFeeds(NewsSourceTable& table);
 void SaveOwnFeeds(Settings& settings);
-// The same for own feeds whose values were written one by one (the settings tool).
-void ForgetRemovedOwnFeeds();
+// The same in the store for own feeds whose values were written one by one (the settings tool):
+// before holds the own feeds read before the write.
+void ForgetRemovedOwnFeeds(const NewsSourceTable& before);
 // Whether a value name is one of the own feeds' values.
 bool IsOwnFeedValue(const QByteArray& name);
 

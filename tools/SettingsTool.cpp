@@ -189,9 +189,9 @@ class Tool
             return Fail(NothingWritten(problem));
         if (const QString problem = UnknownSources(name, value); !problem.isEmpty())
             return Fail(NothingWritten(problem));
+        const NewsSourceTable before = StoredOwnFeeds();
         WritePlain(NameAsStored(name).value_or(name), value);
-        if (IsOwnFeedValue(name))
-            ForgetRemovedOwnFeeds();
+        ForgetRemovedOwnFeeds(before);
         WarnBeforeFirstRun(name);
         return Done;
     }
@@ -219,12 +219,20 @@ class Tool
         const auto stored = NameAsStored(name);
         if (!stored)
             return Fail(tr("no value %1").arg(QString::fromLocal8Bit(name)).toUtf8());
+        const NewsSourceTable before = StoredOwnFeeds();
         cRegistry registry = OpenSettingsKey();
         registry.setValueKey(*stored);
         registry.DeleteValue();
-        if (IsOwnFeedValue(*stored))
-            ForgetRemovedOwnFeeds();
+        ForgetRemovedOwnFeeds(before);
         return Done;
+    }
+
+    // A value written by hand may remove an own feed: what names it goes with it.
+    static NewsSourceTable StoredOwnFeeds()
+    {
+        NewsSourceTable table;
+        LoadOwnFeeds(table);
+        return table;
     }
 
     int Export()
@@ -256,11 +264,12 @@ class Tool
         const auto values = ParseSettingsText(text, &error);
         if (!values)
             return Fail(file + ": " + NothingWritten(error));
+        const NewsSourceTable before = StoredOwnFeeds();
         StoreTransaction transaction;
         for (const auto& [name, value] : *values)
             WritePlain(NameAsStored(name).value_or(name), value);
         transaction.Commit();
-        ForgetRemovedOwnFeeds();
+        ForgetRemovedOwnFeeds(before);
         return Done;
     }
 
