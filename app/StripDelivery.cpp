@@ -1,5 +1,6 @@
 #include "app/StripDelivery.h"
 
+#include "core/HeadlineHistory.h"
 #include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
 #include "ticker/Colors.h"
@@ -30,6 +31,12 @@ void ShowHeadline(Ticker& ticker, const FoundHeadline& headline, const std::func
                         headline.Description));
     if (headline.Watched)
         ticker.MarkWatched();
+}
+
+void RememberHeadline(HeadlineHistory& history, const FoundHeadline& headline)
+{
+    history.Append({headline.Caption, headline.Source, headline.Link, headline.Description,
+                    QDateTime::currentDateTimeUtc(), headline.Watched});
 }
 
 void StartStripOver(Ticker& ticker, std::optional<qint16> cache)

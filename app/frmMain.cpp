@@ -6,6 +6,7 @@
 #include "app/TestHooks.h"
 
 #include "core/CommonRoutines.h"
+#include "core/HeadlineHistory.h"
 #include "core/Settings.h"
 #include "news/HeadlineWords.h"
 #include "news/frmGetNews.h"
@@ -13,6 +14,7 @@
 #include "platform/LinkOpener.h"
 #include "platform/MessageBox.h"
 #include "setup/frmSetup.h"
+#include "shell/frmHistory.h"
 #include "shell/frmSplash.h"
 #include "shell/frmSysTray.h"
 #include "shell/frmTicker.h"
@@ -64,6 +66,9 @@ void frmMain::Form_Load()
     ticker_->Ticker1().setCache(settings_.NewsCacheSize);
     connect(ticker_.get(), &frmTicker::ExitRequested, this, &frmMain::ExitRequested);
     connect(ticker_.get(), &frmTicker::SettingsRequested, this, &frmMain::ShowSetup);
+    connect(ticker_.get(), &frmTicker::HistoryRequested, this, &frmMain::ShowHistory);
+    history_ = std::make_unique<HeadlineHistory>();
+    history_->Load();
     // After the drop has ended: the dialog runs a loop of its own.
     connect(
         ticker_.get(), &frmTicker::FeedLinkDropped, this,
@@ -97,6 +102,9 @@ void frmMain::Form_Load()
                     if (!ticker_->isVisible())
                         ticker_->ShowTicker();
                 });
+                RememberHeadline(*history_, headline);
+                if (historyWindow_)
+                    historyWindow_->RefreshSoon();
             });
     links_ = std::make_unique<LinkOpener>();
     connect(links_.get(), &LinkOpener::Failed, this,
@@ -168,6 +176,8 @@ void frmMain::Timer_Tick()
 {
     Timer->setInterval(settings_.MonitorMinutes * minuteMs_);
     getNews_->ProcessWeb();
+    // After the cycle, not for each headline: one write of the store however many came.
+    history_->Save();
 }
 
 void frmMain::LayoutChanged()
@@ -243,6 +253,17 @@ void frmMain::ShowSetup()
     setup_->activateWindow();
 }
 
+void frmMain::ShowHistory()
+{
+    if (!historyWindow_) {
+        historyWindow_ = new frmHistory(*history_);
+        historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    historyWindow_->show();
+    historyWindow_->raise();
+    historyWindow_->activateWindow();
+}
+
 void frmMain::UnloadForms()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -258,6 +279,8 @@ void frmMain::Form_Unload()
 {
     // Nothing may stop the shutdown from here on.
     try {
+        if (history_)
+            history_->Save();
         for (auto* timer : {&Timer, &TimerBox, &TimerUpdate}) {
             if (*timer) {
                 (*timer)->setEnabled(false);

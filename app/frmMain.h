@@ -12,6 +12,8 @@ class frmTicker;
 class frmGetNews;
 class frmSysTray;
 class frmSetup;
+class frmHistory;
+class HeadlineHistory;
 class UpdateStep;
 class DesktopNotifier;
 class LinkOpener;
@@ -51,6 +53,8 @@ class frmMain : public QObject
 
     // Opens the settings dialog, creating it when it is not open.
     void ShowSetup();
+    // Opens the window of recent headlines, or brings it up when it is open.
+    void ShowHistory();
 
     // A request of a later start over the single-instance socket: "show" brings a hidden strip
     // up ("shown"; "visible" when it was shown already), "status" gives DownloadStatus().
@@ -81,6 +85,8 @@ class frmMain : public QObject
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<LinkOpener> links_;
     QPointer<frmSetup> setup_;
+    std::unique_ptr<HeadlineHistory> history_;
+    QPointer<frmHistory> historyWindow_;
     std::shared_ptr<TimerClass::Timer> Timer;
     std::shared_ptr<TimerClass::Timer> TimerBox;
     std::shared_ptr<TimerClass::Timer> TimerUpdate;

@@ -37,6 +37,8 @@ const Row kRows[] = {
     {Stored::SelectedSources, {"SelectedSources", StoredKind::SourceIds}},
     // What each source's publisher said; written by the news cycles, not by a save.
     {Stored::FetchStates, {"FetchStates"}},
+    // The headlines of the last runs, for the history window; written by the program too.
+    {Stored::History, {"History"}},
 };
 
 const QList<StoredValue>& Table()

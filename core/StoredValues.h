@@ -21,6 +21,7 @@ enum class Stored {
     OwnFeed,
     FetchStates,
     SelectedSources,
+    History,
 };
 
 // How a stored text reads; the settings tool refuses a text that does not read as its kind.

@@ -75,26 +75,27 @@ QString stripMarkup(const QString& text, const QList<bool>& fromReference)
 {
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == u'<' && !fromReference[i] && i + 1 < text.size() && !fromReference[i + 1]) {
-            const QChar next = text[i + 1];
-            if (next.isLetter() || next == u'/' || next == u'!' || next == u'?') {
-                qsizetype close = i + 2;
-                while (close < text.size() && (text[close] != u'>' || fromReference[close]))
-                    ++close;
-                if (close < text.size()) {
-                    if (!isInlineTag(QStringView(text).sliced(i + 1, close - i - 1)))
-                        out += u' ';
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += c;
-        ++i;
+    // Text goes over in runs, from one tag to the next.
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'<'); i >= 0 && i + 1 < text.size();
+         i = text.indexOf(u'<', i + 1)) {
+        if (fromReference[i] || fromReference[i + 1])
+            continue;
+        const QChar next = text[i + 1];
+        if (!next.isLetter() && next != u'/' && next != u'!' && next != u'?')
+            continue;
+        qsizetype close = i + 2;
+        while (close < text.size() && (text[close] != u'>' || fromReference[close]))
+            ++close;
+        if (close == text.size())
+            break;
+        out += QStringView(text).sliced(copied, i - copied);
+        if (!isInlineTag(QStringView(text).sliced(i + 1, close - i - 1)))
+            out += u' ';
+        copied = close + 1;
+        i = close;
     }
+    out += QStringView(text).sliced(copied);
     return out;
 }
 
@@ -149,7 +150,8 @@ QString cleanDescription(const QString& raw, TitleType type)
 {
     const bool cut = raw.size() > SummaryWindow;
     QString text = leftOnCharacter(raw, SummaryWindow);
-    if (type == TitleType::Html) {
+    // Plain text needs no decoding.
+    if (type == TitleType::Html && (text.contains(u'&') || text.contains(u'<'))) {
         QList<bool> fromReference;
         QString decoded = DecodeCharacterReferences(text, &fromReference);
         if (cut) {

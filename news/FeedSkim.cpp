@@ -163,20 +163,19 @@ QByteArray keptText(View text, qsizetype chars)
     bool cdata = false;
     qsizetype counted = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const View rest = text.sliced(i);
-        if (!cdata && rest.startsWith("<![CDATA[")) {
+        const char c = text[i];
+        if (!cdata && c == '<' && text.sliced(i).startsWith("<![CDATA[")) {
             cdata = true;
             i += 9;
             continue;
         }
-        if (cdata && rest.startsWith("]]>")) {
+        if (cdata && c == ']' && text.sliced(i).startsWith("]]>")) {
             cdata = false;
             i += 3;
             continue;
         }
         if (counted == chars)
             return text.first(i).toByteArray() + (cdata ? "]]>" : "");
-        const char c = text[i];
         if (c == '&' && !cdata) {
             i = text.indexOf(';', i) + 1;
         } else {

@@ -1,7 +1,7 @@
 #include "platform/KeyboardLoan.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
+#include "platform/X11RootProperties.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -25,7 +25,7 @@ class LocalLoan : public KeyboardLoan
 // focus-stealing rules. A window manager may itself activate the strip, or nothing, at the press,
 // before the click reaches us: the window active before that is remembered from the root's
 // changes.
-class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
+class X11Loan : public KeyboardLoan
 {
   public:
     X11Loan(xcb_connection_t* connection, uint32_t root)
@@ -33,14 +33,9 @@ class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
     {
         if (active_ == XCB_ATOM_NONE)
             return;
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, root_), nullptr);
-        const uint32_t mask =
-            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        std::free(attributes);
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        watch_ = std::make_unique<X11RootProperties>(connection_, root_, QList<uint32_t>{active_},
+                                                     [this] { Seen(Active()); });
         Seen(Active());
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     void Borrow(QWidget& window) override
@@ -73,19 +68,6 @@ class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
                        reinterpret_cast<const char*>(&event));
         xcb_flush(connection_);
         previous_ = 0;
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->window == root_ && notify->atom == active_)
-            Seen(Active());
-        return false;
     }
 
   private:
@@ -129,6 +111,7 @@ class X11Loan : public KeyboardLoan, public QAbstractNativeEventFilter
     uint32_t previous_ = 0;
     uint32_t current_ = 0;
     uint32_t before_ = 0;
+    std::unique_ptr<X11RootProperties> watch_;
 };
 
 } // namespace

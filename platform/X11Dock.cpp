@@ -38,23 +38,24 @@ X11Dock::X11Dock(xcb_connection_t* connection, uint32_t root) : connection_(conn
     });
 }
 
-X11Dock::~X11Dock()
-{
-    if (panelsChanged_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11Dock::~X11Dock() = default;
 
 void X11Dock::Check(xcb_void_cookie_t cookie, const char* what) const
 {
-    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
-        const int code = error->error_code;
-        std::free(error);
+    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+    const int code = error ? error->error_code : 0;
+    std::free(error);
+    Check(code, what);
+}
+
+void X11Dock::Check(int refused, const char* what) const
+{
+    if (refused)
         throw ProgramError(
-            code, QStringLiteral("X11Dock"),
+            refused, QStringLiteral("X11Dock"),
             QCoreApplication::translate("ProgramError", "The X server refused %1 (X error %2)")
                 .arg(QLatin1String(what))
-                .arg(code));
-    }
+                .arg(refused));
     if (xcb_connection_has_error(connection_))
         throw ProgramError(51, QStringLiteral("X11Dock"),
                            QCoreApplication::translate("ProgramError",
@@ -300,38 +301,19 @@ void X11Dock::WriteStruts(uint32_t window, const StrutPartial& partial)
 
 void X11Dock::WatchPanels(std::function<void()> changed)
 {
-    const bool first = !panelsChanged_;
     panelsChanged_ = std::move(changed);
-    if (!first)
+    if (rootProperties_)
         return;
-    watched_ = {Atom("_NET_WORKAREA"), Atom("_NET_CLIENT_LIST"), Atom("_NET_CURRENT_DESKTOP")};
-    // Property changes on the root reach Qt's connection only when someone asked for them; the
-    // mask is this connection's own, so Qt's choices are kept.
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, root_), nullptr);
-    const uint32_t mask =
-        (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    std::free(attributes);
-    Check(xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask),
-          "watching the desktop");
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    rootProperties_ = std::make_unique<X11RootProperties>(
+        connection_, root_,
+        QList<uint32_t>{Atom("_NET_WORKAREA"), Atom("_NET_CLIENT_LIST"),
+                        Atom("_NET_CURRENT_DESKTOP")},
+        [this] { settle_.start(); });
+    Check(rootProperties_->Refused(), "watching the desktop");
 }
 
 void X11Dock::WatchCloseRequests(QWidget& window, std::function<void()> requested)
 {
     closeRequests_ = std::make_unique<X11CloseRequests>(
         [&window] { return uint32_t(window.internalWinId()); }, std::move(requested));
-}
-
-bool X11Dock::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    if (notify->window == root_ && watched_.contains(notify->atom))
-        settle_.start();
-    return false;
 }

@@ -3,8 +3,8 @@
 #include "platform/DesktopDock.h"
 #include "platform/X11CloseRequests.h"
 #include "platform/X11Reservations.h"
+#include "platform/X11RootProperties.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QSize>
 #include <QTimer>
@@ -15,7 +15,7 @@
 
 // DesktopDock through xcb and the EWMH properties _NET_WM_WINDOW_TYPE_DOCK, _NET_WM_DESKTOP,
 // _NET_WM_STATE_STICKY, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL and the root's _NET_WORKAREA.
-class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
+class X11Dock : public DesktopDock
 {
   public:
     // `connection` is Qt's own; `root` the root window of the screen the strip lives on.
@@ -39,9 +39,9 @@ class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
     static bool HonoursStruts(xcb_connection_t* connection);
 
   private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // Throws ProgramError when the X server refused the request.
     void Check(xcb_void_cookie_t cookie, const char* what) const;
+    void Check(int refused, const char* what) const;
     uint32_t Atom(const char* name) const;
     QSize RootSize() const;
     QList<uint32_t> Cardinals(uint32_t window, uint32_t property, uint32_t type,
@@ -59,9 +59,9 @@ class X11Dock : public DesktopDock, private QAbstractNativeEventFilter
     StrutPartial written_{};
     ToolbarReservations toolbars_;
     std::function<void()> panelsChanged_;
-    // Root properties that change when a panel starts, moves or goes, or the desktop changes.
-    QList<uint32_t> watched_;
     // Gathers a burst of property changes into one call.
     QTimer settle_;
+    // Root properties that change when a panel starts, moves or goes, or the desktop changes.
+    std::unique_ptr<X11RootProperties> rootProperties_;
     std::unique_ptr<X11CloseRequests> closeRequests_;
 };

@@ -116,6 +116,8 @@ void ToolbarReservations::Read(const EdgeReservation& workArea, const EdgeReserv
         int& toolbar = toolbars_.*field;
         if (seen > std::max(own.*field, struts.*field) && !WasOurs(e, seen))
             toolbar = seen;
+        else if (toolbar > 0 && struts.*field == toolbar)
+            toolbar = 0; // a new panel's strut, shown in the work area before the panel was listed
         else
             toolbar = std::min(toolbar, seen); // the work area always holds every toolbar
     }

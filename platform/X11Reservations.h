@@ -47,7 +47,10 @@ QRect FreePart(const QRect& monitor, QSize root, const EdgeReservation& reserved
 // work area at an edge where our strut is the largest says nothing of what lies beneath it, so
 // what was learnt there before stays; a work area that is larger than everything the struts
 // explain is a toolbar. A work area still showing one of our own earlier struts (the window
-// manager has not caught up) teaches nothing, so a re-dock never walks by its own height.
+// manager has not caught up) teaches nothing, so a re-dock never walks by its own height. A
+// window manager may put a new panel's strut in the work area before it lists the panel among
+// its clients (openbox does): a toolbar that a client's strut then explains exactly was that
+// panel, and is forgotten.
 class ToolbarReservations
 {
   public:

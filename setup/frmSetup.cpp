@@ -414,7 +414,14 @@ void frmSetup::fillSourceOptions()
         }
         // A source the table no longer holds is not read: it goes at the next save.
         ticked_.removeIf([this](const QByteArray& id) { return !settings_.Find(id); });
-        const int selected = settings_.SelectedSource - 1;
+        // Sources read without the chosen one (its layout changed, or the settings tool set them):
+        // the first of them is shown as chosen, so that a Save does not bring it back.
+        int selected = settings_.SelectedSource - 1;
+        const QList<const NewsSource*> read = settings_.ReadSources();
+        for (int i = 1; i <= count && !read.contains(&settings_.Selected()); ++i) {
+            if (settings_.At(i) == read.first())
+                selected = i - 1;
+        }
         if (selected >= 0 && selected < optNews.size()) {
             const QByteArray chosen = optNews[selected]->property(tagProperty).toByteArray();
             ticked_.removeAll(chosen);
@@ -514,9 +521,14 @@ void frmSetup::showTicks()
 
 void frmSetup::UntickSource(const QByteArray& id)
 {
-    if (ticked_.value(0) == id || !ticked_.removeAll(id))
+    // The chosen source gives its place to the next ticked one, as when it is chosen no more.
+    if (ticked_.value(0) == id) {
+        if (ticked_.size() > 1)
+            checkSource(ticked_[1]);
         return;
-    showTicks();
+    }
+    if (ticked_.removeAll(id))
+        showTicks();
 }
 
 QByteArray frmSetup::chosenId() const

@@ -118,7 +118,8 @@ class frmSetup : public QDialog
     // Opens Add feed with a link dropped on the strip, added as if dropped on the dialog.
     void AddFeedFrom(const QString& link);
     void ExportFeedsTo(const QString& path);
-    // A source read with others stopped by itself (its layout changed): no longer ticked here.
+    // A source read with others stopped by itself (its layout changed): no longer ticked here;
+    // when it is the chosen one, the next ticked source is chosen instead.
     void UntickSource(const QByteArray& id);
     // Exit, the close box and Escape: asks first when there are changes.
     void reject() override;

@@ -38,6 +38,7 @@ QList<PopupMenuEntry> PopupMenuEntries(const PopupMenuState& state)
     item(CmdShowHide, state.TickerVisible ? QT_TRANSLATE_NOOP("PopupMenu", "&Hide ticker")
                                           : QT_TRANSLATE_NOOP("PopupMenu", "Sh&ow ticker"));
     separator(CmdSeparator1);
+    item(CmdHistory, QT_TRANSLATE_NOOP("PopupMenu", "Rece&nt headlines..."));
     item(CmdContact, QT_TRANSLATE_NOOP("PopupMenu", "&Contact us"));
     separator(CmdSeparator2);
     item(CmdSettings, QT_TRANSLATE_NOOP("PopupMenu", "Se&ttings .."));
@@ -120,6 +121,9 @@ void RunPopupCommand(frmTicker& ticker, int id)
         break;
     case CmdSettings:
         emit ticker.SettingsRequested();
+        break;
+    case CmdHistory:
+        emit ticker.HistoryRequested();
         break;
     case CmdHelp:
         HTMLHelp::ShowContents(nullptr);

@@ -24,6 +24,7 @@ enum PopupCommand : int {
     CmdSeparator3 = 114,
     CmdContact = 115,
     CmdDirection = 119,
+    CmdHistory = 120,
 };
 
 // One entry of the popup menu as it is built for the current state.

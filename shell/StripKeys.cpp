@@ -22,6 +22,8 @@ StripKey StripKeyOf(int key, Qt::KeyboardModifiers modifiers)
         return StripKey::Open;
     case Qt::Key_Escape:
         return StripKey::Release;
+    case Qt::Key_H:
+        return StripKey::History;
     default:
         return StripKey::None;
     }

@@ -443,6 +443,9 @@ bool frmTicker::StripKeyPressed(const QKeyEvent& event)
         ticker1_->clearFocus();
         keyboard_->GiveBack(*this);
         break;
+    case StripKey::History:
+        RunPopupCommand(*this, CmdHistory);
+        break;
     }
     return true;
 }

@@ -70,6 +70,8 @@ class frmTicker : public QWidget
     // The user asked to end the program (the menu, or a close request from outside).
     void ExitRequested();
     void SettingsRequested();
+    // The window of recent headlines is asked for (the menu, or its key on the strip).
+    void HistoryRequested();
     // A web link was dropped on the strip: to be added as a feed of the user's own.
     void FeedLinkDropped(const QString& link);
 

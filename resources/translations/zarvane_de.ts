@@ -240,6 +240,10 @@ Links öffnen sich im Standardbrowser der Arbeitsumgebung; legen Sie einen fest,
         <source>&amp;Exit</source>
         <translation>B&amp;eenden</translation>
     </message>
+    <message>
+        <source>Rece&amp;nt headlines...</source>
+        <translation>&amp;Neueste Schlagzeilen...</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -857,6 +861,49 @@ Bitte beenden Sie das Programm und starten Sie es neu. Wenden Sie sich an ORVENI
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>frmHistory</name>
+    <message>
+        <source>Recent headlines</source>
+        <translation>Neueste Schlagzeilen</translation>
+    </message>
+    <message>
+        <source>Type to find a headline</source>
+        <translation>Tippen, um eine Schlagzeile zu finden</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Find:</source>
+        <translation>&amp;Suchen:</translation>
+    </message>
+    <message>
+        <source>Watched</source>
+        <translation>Beobachtet</translation>
+    </message>
+    <message>
+        <source>Arrived</source>
+        <translation>Eingetroffen</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Headline</source>
+        <translation>Schlagzeile</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>No headline holds &quot;%1&quot;.</source>
+        <translation>Keine Schlagzeile enthält &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>

@@ -165,3 +165,15 @@ class XDesktop
     xcb_connection_t* connection_;
     uint32_t root_ = 0;
 };
+
+// The two ways a close request reaches a window from outside the program: from the window
+// manager to the window itself (WM_DELETE_WINDOW), and asked of the window manager as a taskbar
+// or wmctrl -c does (_NET_CLOSE_WINDOW to the root). `send` is false when the server refused it.
+struct CloseWay
+{
+    const char* name;
+    bool (XDesktop::*send)(uint32_t window);
+};
+inline constexpr CloseWay kCloseWays[] = {
+    {"WM_DELETE_WINDOW", &XDesktop::RequestClose},
+    {"_NET_CLOSE_WINDOW", &XDesktop::RequestCloseFromWindowManager}};

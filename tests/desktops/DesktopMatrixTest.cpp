@@ -29,9 +29,6 @@ enum class Side { Bottom, Top };
 // None: no panel and no tray at all; a second start of the program shows a hidden strip.
 enum class TrayKind { XEmbed, StatusNotifier, None };
 
-// Positions of the menu entries while the ticker is shown (separators take no keyboard step).
-enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
-
 constexpr int RootWidth = 1920;
 constexpr int RootHeight = 1080;
 
@@ -665,20 +662,14 @@ TEST_P(DesktopRow, TheStripLivesBesideThePanel)
     // program as Exit does, on the rows with the panel at the bottom.
     if (row.edge != Side::Bottom)
         return;
-    const struct
-    {
-        const char* way;
-        bool (*close)(quint32);
-    } ways[] = {{"WM_DELETE_WINDOW", Desktop::CloseWindow},
-                {"_NET_CLOSE_WINDOW", Desktop::CloseThroughWindowManager}};
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
+    for (const CloseWay& way : kCloseWays) {
+        SCOPED_TRACE(way.name);
         StartProgram();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(BandBecomes([&](const QRect& b) { return b == bottom; }))
             << Text(Band()).toStdString();
-        ASSERT_TRUE(way.close(ticker)) << "the X server refused the request";
+        ASSERT_TRUE(Desktop::Close(ticker, way)) << "the X server refused the request";
         ASSERT_TRUE(zarvane->WaitForExit(20s)) << "still running after the close request\n"
                                                << zarvane->Output().constData();
         EXPECT_TRUE(zarvane->ExitedNormally());

@@ -212,14 +212,10 @@ void Key(const QString& keys)
     Run("xdotool", {"key", keys});
 }
 
-bool CloseWindow(quint32 window)
+bool Close(quint32 window, const CloseWay& way)
 {
-    return XDesktop().RequestClose(window);
-}
-
-bool CloseThroughWindowManager(quint32 window)
-{
-    return XDesktop().RequestCloseFromWindowManager(window);
+    XDesktop x;
+    return (x.*way.send)(window);
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

@@ -3,6 +3,8 @@
 // What a user sees on the test desktop, read with the X tools a person would use: window lists,
 // properties, geometry, screenshots, pointer clicks.
 
+#include "common/XDesktop.h"
+
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -59,12 +61,9 @@ void MoveMouse(int x, int y);
 void Click(int x, int y, int button = 1);
 // Presses keys as xdotool names them ("Down", "Return", "alt+t").
 void Key(const QString& keys);
-// Sends the window the close request (WM_DELETE_WINDOW) that a window manager's close button
-// sends. openbox itself refuses _NET_CLOSE_WINDOW for dock windows, so the test speaks for it.
-// A close request as the window manager sends it to the window itself (WM_DELETE_WINDOW), and
-// as a taskbar or wmctrl -c asks the window manager for one (_NET_CLOSE_WINDOW to the root).
-bool CloseWindow(quint32 window);
-bool CloseThroughWindowManager(quint32 window);
+// Sends the window a close request one of the ways in kCloseWays; false when the X server
+// refused it.
+bool Close(quint32 window, const CloseWay& way);
 
 // Polls until the condition holds or the time runs out.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

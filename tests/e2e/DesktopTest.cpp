@@ -28,9 +28,6 @@ namespace {
 // low-byte-red order.
 const QRgb kNewItemColour = qRgb(0xC0, 0xC0, 0x00);
 
-// Positions of the menu entries while the ticker is shown (separators take no keyboard step).
-enum VisibleMenu { StartStop, Direction, Dock, ShowHide, Contact, Setup, Help, About, Exit };
-
 // One user and their running program.
 struct Session
 {
@@ -548,14 +545,8 @@ TEST(DesktopExit, AFailedSaveLeavesExitUsableAndATerminationEndsWithAnError)
 TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
 {
     ASSERT_NE(TrayPanel(), 0u) << "the test desktop needs trayer docked at the bottom";
-    const struct
-    {
-        const char* way;
-        bool (*close)(quint32);
-    } ways[] = {{"WM_DELETE_WINDOW", Desktop::CloseWindow},
-                {"_NET_CLOSE_WINDOW", Desktop::CloseThroughWindowManager}};
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
+    for (const CloseWay& way : kCloseWays) {
+        SCOPED_TRACE(way.name);
         // Once running, and while the start still waits for the update file with the strip
         // already up.
         for (const bool starting : {false, true}) {
@@ -567,7 +558,7 @@ TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
             s.Start();
             ASSERT_TRUE(Desktop::WaitFor(
                 [&] { return s.site.CountRequests(starting ? "/update.asp" : "/news") > 0; }, 30s));
-            ASSERT_TRUE(way.close(s.ticker)) << "the X server refused the request";
+            ASSERT_TRUE(Desktop::Close(s.ticker, way)) << "the X server refused the request";
             ASSERT_TRUE(s.ExitWithin(15s)) << "still running after the close request\n"
                                            << s.zarvane->Output().constData();
             s.site.HoldUpdate(false);

@@ -14,9 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The menu entry that hides a shown strip (separators take no keyboard step).
-constexpr int kShowHide = 3;
-
 // Xvfb on a display it chooses itself, with openbox and nothing else.
 class TraylessDesktop
 {
@@ -79,7 +76,7 @@ TEST(NoTray, HideThenASecondStartShowsTheStrip)
 
     const QRect band = Desktop::Geometry(strip).value_or(QRect());
     const QString problem =
-        running.ChooseFromMenuAt(QPoint(band.center().x() + 300, band.center().y()), kShowHide);
+        running.ChooseFromMenuAt(QPoint(band.center().x() + 300, band.center().y()), ShowHide);
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(strip); }, 10s));
 

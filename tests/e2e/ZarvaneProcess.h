@@ -9,6 +9,21 @@
 
 #include <chrono>
 
+// Positions of the popup menu's entries while the ticker is shown, for ChooseFromMenuAt
+// (separators take no keyboard step).
+enum VisibleMenu {
+    StartStop,
+    Direction,
+    Dock,
+    ShowHide,
+    History,
+    Contact,
+    Setup,
+    Help,
+    About,
+    Exit
+};
+
 class ZarvaneProcess
 {
   public:

@@ -84,6 +84,22 @@ class FeedJourney : public ::testing::Test
             << session.Program->Output().constData();
     }
 
+    // Adds a feed of the user's own, as an OPML import would; its source id.
+    QByteArray AddOwnFeed(const QByteArray& address)
+    {
+        QTemporaryDir scratch;
+        QFile opml(scratch.filePath("feeds.opml"));
+        EXPECT_TRUE(opml.open(QIODevice::WriteOnly));
+        opml.write("<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Polite\" "
+                   "type=\"rss\" xmlUrl=\"" +
+                   address + "\"/></body></opml>");
+        opml.close();
+        EXPECT_EQ(session.Profile.Settings({"import-opml", opml.fileName()}), 0);
+        const QList<QByteArray> record = session.Profile.Stored("OwnFeed1").split('@');
+        EXPECT_GE(record.size(), 3) << session.Profile.Stored("OwnFeed1").constData();
+        return record.value(2);
+    }
+
     UserSession session;
 };
 
@@ -251,17 +267,8 @@ TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
 {
     Publisher publisher;
     ASSERT_TRUE(session.Profile.Seed({}));
-    QTemporaryDir scratch;
-    QFile opml(scratch.filePath("feeds.opml"));
-    ASSERT_TRUE(opml.open(QIODevice::WriteOnly));
-    opml.write("<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Polite\" "
-               "type=\"rss\" xmlUrl=\"" +
-               publisher.Url("/old.xml") + "\"/></body></opml>");
-    opml.close();
-    ASSERT_EQ(session.Profile.Settings({"import-opml", opml.fileName()}), 0);
-    const QList<QByteArray> record = session.Profile.Stored("OwnFeed1").split('@');
-    ASSERT_GE(record.size(), 3) << session.Profile.Stored("OwnFeed1").constData();
-    const QByteArray id = record[2];
+    const QByteArray id = AddOwnFeed(publisher.Url("/old.xml"));
+    ASSERT_FALSE(id.isEmpty());
 
     const auto status = [this] {
         QProcess query;
@@ -305,6 +312,49 @@ TEST_F(FeedJourney, AFeedIsFetchedAsItsPublisherAsks)
     StartWith(id);
     EXPECT_TRUE(statusSays("is gone (410)"));
     EXPECT_EQ(publisher.Count(), asked) << "a source that is gone was asked again";
+}
+
+// The window of recent headlines after a restart: the last run's headline, found by a word of
+// its description, opens through the desktop's opener.
+TEST_F(FeedJourney, TheHistoryOfTheLastRunSurvivesARestart)
+{
+    std::mutex mutex;
+    QByteArray feed = "<rss><channel><item><title>Fed holds rates</title><link>/story/fed</link>"
+                      "<guid>fed</guid><description>&lt;p&gt;Rates held at &lt;b&gt;four"
+                      "&lt;/b&gt; percent&lt;/p&gt;</description></item></channel></rss>";
+    TestHttpServer http;
+    http.server().Get("/feed.xml", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        res.set_content(feed.toStdString(), "application/rss+xml");
+    });
+    http.start();
+    ASSERT_TRUE(session.Profile.Seed({}));
+    const QByteArray id = AddOwnFeed(http.url("/feed.xml"));
+    ASSERT_FALSE(id.isEmpty());
+    session.Profile.SetVariable("ZARVANE_TEST_HOOKS", "1");
+
+    StartWith(id);
+    ASSERT_TRUE(WaitForOutput("Caption \"FED HOLDS RATES\"", kFirstCycle))
+        << session.Program->Output().constData();
+    session.Program.reset(); // ends it as the session would
+    {
+        std::lock_guard lock(mutex);
+        feed = "<rss><channel><item><title>Oil climbs</title><link>/story/oil</link></item>"
+               "</channel></rss>";
+    }
+    StartWith(id);
+    ASSERT_TRUE(WaitForOutput("Caption \"OIL CLIMBS\"", kFirstCycle))
+        << session.Program->Output().constData();
+
+    ASSERT_TRUE(session.RunMenuCommand({"n"}));
+    const quint32 window =
+        session.WaitForWindowTitled(session.Program->Pid(), "Recent headlines", 20s);
+    ASSERT_NE(window, 0u) << session.Program->Output().constData();
+    ASSERT_EQ(session.Ask("enter Find=FOUR percent"), "entered");
+    session.Accept(window);
+    EXPECT_TRUE(Desktop::WaitFor([&] { return !session.Profile.OpenedLinks().isEmpty(); }, 10s));
+    EXPECT_EQ(session.Profile.OpenedLinks(),
+              QStringList{QString::fromLatin1(http.url("/story/fed"))});
 }
 
 // Two feeds and a listing page read together by the real program: the ticks are set with the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 void PrintTo(const FeedItem& i, std::ostream* os)
 {
     *os << '{' << i.title.toStdString() << " | " << i.link.toStdString() << " | "
@@ -423,6 +425,41 @@ const SkimCase SkimCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FeedSkimCases, testing::ValuesIn(SkimCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Summaries whose window ends anywhere among references, line ends, characters of every UTF-8
+// length and CDATA brackets read the same skimmed as whole.
+TEST(FeedSkim, CutsAnywhereReadAsTheWholeFeed)
+{
+    // Mostly markup, so that the description's characters come from all over the window.
+    const QList<QByteArray> text = {
+        "a", "\xC3\xBC", "\r\n", "&lt;b&gt;",    "&lt;i&gt;",        "&lt;/b&gt;",         "&amp;",
+        "]", "\r",       "]]",   "\xE2\x82\xAC", "\xF0\x9F\x93\x88", "&lt;img src=&quot;x"};
+    const QList<QByteArray> cdata = {"a", "<b>", "&", "]", "]]", "\xC3\xBC", "\r\n", "<"};
+    std::mt19937 random(25);
+    const auto run = [&](const QList<QByteArray>& pieces, int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += pieces[int(random() % pieces.size())];
+        return out;
+    };
+    int cut = 0;
+    for (int n = 0; n < 300; ++n) {
+        const int before = int(random() % 1400);
+        const bool withCdata = random() % 2 == 0;
+        QByteArray summary = run(text, before);
+        if (withCdata)
+            summary += "<![CDATA[" + run(cdata, int(random() % 800)) + "]]>" +
+                       run(text, int(random() % 200));
+        const QByteArray body = "<rss><channel><item><title>T</title><description>" + summary +
+                                "</description></item></channel></rss>";
+        cut += SkimFeed(body).size() < body.size();
+        const FeedReadResult fast = ReadFeed(body, FeedUrl);
+        const FeedReadResult whole = ReadWholeFeed(body, FeedUrl);
+        ASSERT_TRUE(whole.wellFormed) << n << whole.error.toStdString();
+        ASSERT_EQ(fast.items, whole.items) << n << ' ' << body.constData();
+    }
+    EXPECT_GT(cut, 50) << "too few summaries reached past the window";
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/StripDelivery.h"
 
+#include "common/ListPage.h"
 #include "common/SampleSource.h"
 #include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
@@ -22,17 +23,6 @@
 #include <mutex>
 
 namespace {
-
-const QByteArray Markers =
-    R"(<ul class="news">||~~</li></ul>||~~<li>||~~</a>||~~</li>||~~href=||"||~~">||~~)";
-
-QByteArray listPage(const QList<QByteArray>& items)
-{
-    QByteArray page = "<html><body><ul class=\"news\">";
-    for (const QByteArray& item : items)
-        page += "<li><a href=\"/story/" + item.left(3) + "\">" + item + "</a></li>";
-    return page + "</ul></body></html>";
-}
 
 // Newest first, as publishers write them; each title is its own guid.
 QByteArray rss(const QList<QByteArray>& titles)
@@ -76,8 +66,8 @@ class SeveralSourcesTest : public ::testing::Test
         fed.PageUrl = server.url("/fed.xml");
         NewsSource bonds = SampleSource("M1", "Bonds", server.url("/bsym?s=##+"));
         bonds.PageUrl = server.url("/bonds");
-        bonds.PageMarkers = Markers;
-        bonds.SymbolPageMarkers = Markers;
+        bonds.PageMarkers = kListPageMarkers;
+        bonds.SymbolPageMarkers = kListPageMarkers;
         // Like the built-in sources, the wire shares the Fed's symbol feed.
         NewsSource wire = SampleSource("W2", "Wire", fed.SymbolPageUrl);
         wire.Spare = "feed";
@@ -153,7 +143,7 @@ TEST_F(SeveralSourcesTest, EachSourceDeliversItsOwnNewsOnceInTheOrderRead)
                      });
     set("/fed.xml", rss({"Rates held", "Minutes out"}));
     set("/wire.xml", rss({"Oil up"}));
-    set("/bonds", listPage({"Gilts rally", "Bund rates"}));
+    set("/bonds", ListPage({"Gilts rally", "Bund rates"}));
     EXPECT_EQ(cycle(),
               (QStringList{"Fed F1 MINUTES OUT", "Fed F1 RATES HELD", "Bonds M1 BUND RATES",
                            "Bonds M1 GILTS RALLY", "Wire W2 OIL UP"}));
@@ -171,7 +161,7 @@ TEST_F(SeveralSourcesTest, EachSourceDeliversItsOwnNewsOnceInTheOrderRead)
 
     // The Fed has nothing new (its tag comes back, a 304); the others' news comes once.
     set("/wire.xml", rss({"Oil down", "Oil up"}));
-    set("/bonds", listPage({"Treasuries slip", "Gilts rally", "Bund rates"}));
+    set("/bonds", ListPage({"Treasuries slip", "Gilts rally", "Bund rates"}));
     EXPECT_EQ(cycle(), (QStringList{"Bonds M1 TREASURIES SLIP", "Wire W2 OIL DOWN"}));
     const std::vector<std::string> second = requests();
     ASSERT_EQ(second.size(), 3u);
@@ -182,7 +172,7 @@ TEST_F(SeveralSourcesTest, EachSourceDeliversItsOwnNewsOnceInTheOrderRead)
 
     // One failure does not hide the others' news; the tray tip names the source that failed.
     set("/wire.xml", "<html>down</html>", 500);
-    set("/bonds", listPage({"Yields fall", "Treasuries slip"}));
+    set("/bonds", ListPage({"Yields fall", "Treasuries slip"}));
     EXPECT_EQ(cycle(), QStringList{"Bonds M1 YIELDS FALL"});
     EXPECT_EQ(ends, (QStringList{"", "", "Wire: 127.0.0.1 answered with status 500"}));
     EXPECT_EQ(form.LastNewsOf("W2"), "Oil down");
@@ -199,7 +189,7 @@ TEST_F(SeveralSourcesTest, AChangedLayoutStopsOnlyItsSource)
 {
     set("/fed.xml", rss({"Rates held"}));
     set("/wire.xml", rss({"Oil up"}));
-    set("/bonds", listPage({"Gilts rally"}));
+    set("/bonds", ListPage({"Gilts rally"}));
     ASSERT_EQ(cycle().size(), 3);
     requests();
 
@@ -235,7 +225,7 @@ TEST_F(SeveralSourcesTest, SymbolModeReadsEachSourcesSymbolPage)
 {
     settings.MonitorAll = false;
     set("/fsym", rss({"IBM beats"}));
-    set("/bsym", listPage({"SAP bond"}));
+    set("/bsym", ListPage({"SAP bond"}));
     EXPECT_EQ(cycle(), (QStringList{"Fed F1 IBM BEATS", "Bonds M1 SAP BOND"}));
     const std::vector<std::string> asked = requests();
     ASSERT_EQ(asked.size(), 2u);
@@ -251,7 +241,7 @@ TEST_F(SeveralSourcesTest, EachHeadlineNamesItsSourceWhenAsked)
     settings.Preferences.SourceMarks = "F1:Fed:#4fa3ff,W2::#FF5050";
     set("/fed.xml", rss({"Rates held"}));
     set("/wire.xml", rss({"Oil up"}));
-    set("/bonds", listPage({"Gilts rally"}));
+    set("/bonds", ListPage({"Gilts rally"}));
     cycle();
     ASSERT_EQ(headlines.size(), 3);
     for (const FoundHeadline& h : std::as_const(headlines))

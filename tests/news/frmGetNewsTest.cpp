@@ -2,6 +2,7 @@
 
 #include "app/StripDelivery.h"
 
+#include "common/ListPage.h"
 #include "common/TempConfig.h"
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
@@ -26,17 +27,6 @@
 #include <thread>
 
 namespace {
-
-const QByteArray Markers =
-    R"(<ul class="news">||~~</li></ul>||~~<li>||~~</a>||~~</li>||~~href=||"||~~">||~~)";
-
-QByteArray listPage(const QList<QByteArray>& items)
-{
-    QByteArray page = "<html><body><ul class=\"news\">";
-    for (const QByteArray& item : items)
-        page += "<li><a href=\"/story/" + item.left(3) + "\">" + item + "</a></li>";
-    return page + "</ul></body></html>";
-}
 
 struct Headline
 {
@@ -72,7 +62,7 @@ class frmGetNewsTest : public ::testing::Test
                             "text/html");
         });
         http.Get("/latin", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(listPage({"\xC3\xBC \x80"}).toStdString(),
+            res.set_content(ListPage({"\xC3\xBC \x80"}).toStdString(),
                             "text/html; charset=windows-1252");
         });
         http.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
@@ -106,9 +96,9 @@ class frmGetNewsTest : public ::testing::Test
         NewsSource source;
         source.Id = "07";
         source.PageUrl = server.url("/list");
-        source.PageMarkers = Markers;
+        source.PageMarkers = kListPageMarkers;
         source.SymbolPageUrl = server.url("/sym?s=##+&x=1");
-        source.SymbolPageMarkers = Markers;
+        source.SymbolPageMarkers = kListPageMarkers;
         source.InvalidSymbolText = "No such symbol";
         SizeSymbols(source);
         settings.NewsSources.append(source);
@@ -186,7 +176,7 @@ class frmGetNewsTest : public ::testing::Test
 
 TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
 {
-    setPage(listPage({"Alpha &amp; co", "Bravo", "Z\xC3\xBCrich <b>rises</b>"}));
+    setPage(ListPage({"Alpha &amp; co", "Bravo", "Z\xC3\xBCrich <b>rises</b>"}));
     form.ProcessWeb();
     const QString base = QString::fromLatin1(server.url(""));
     EXPECT_EQ(delivered(), (QList<Headline>{{"ZÜRICH RISES", base + "/story/Z%C3%BC"},
@@ -201,7 +191,7 @@ TEST_F(frmGetNewsTest, CyclesDeliverOnlyNewHeadlines)
     EXPECT_TRUE(delivered().isEmpty());
     EXPECT_EQ(form.LastNews(), last);
 
-    setPage(listPage({"Delta", "Echo", "Alpha &amp; co", "Bravo"}));
+    setPage(ListPage({"Delta", "Echo", "Alpha &amp; co", "Bravo"}));
     form.ProcessWeb();
     EXPECT_EQ(delivered(),
               (QList<Headline>{{"ECHO", base + "/story/Ech"}, {"DELTA", base + "/story/Del"}}));
@@ -277,7 +267,7 @@ TEST_F(frmGetNewsTest, OfflineDoesNothing)
 
 TEST_F(frmGetNewsTest, FailedTransferReleasesTheForm)
 {
-    setPage(listPage({"Alpha"}));
+    setPage(ListPage({"Alpha"}));
     TestHttpServer closed;
     closed.start();
     source().PageUrl = closed.url("/list");
@@ -302,7 +292,7 @@ TEST_F(frmGetNewsTest, FailedTransferReleasesTheForm)
 
 TEST_F(frmGetNewsTest, NestedCyclesReturnAtOnce)
 {
-    setPage(listPage({"Alpha"}));
+    setPage(ListPage({"Alpha"}));
     source().PageUrl = server.url("/slow");
     bool busyInside = false;
     QTimer::singleShot(50, &form, [this, &busyInside] {
@@ -320,13 +310,13 @@ TEST_F(frmGetNewsTest, ChangedLayoutStopsTheScheduleAndKeepsLastNews)
 {
     int layout = 0;
     QObject::connect(&form, &frmGetNews::LayoutChanged, [&layout] { ++layout; });
-    setPage(listPage({"Alpha", "Bravo", "Charlie"}));
+    setPage(ListPage({"Alpha", "Bravo", "Charlie"}));
     form.ProcessWeb();
     ASSERT_EQ(delivered().size(), 3);
     const QByteArray last = form.LastNews();
 
     // Bravo lost its link: Echo below it has arrived when the change is found.
-    QByteArray changed = listPage({"Delta", "Bravo", "Echo"});
+    QByteArray changed = ListPage({"Delta", "Bravo", "Echo"});
     changed.replace("<a href=\"/story/Bra\">", "<a name=\"b\">");
     setPage(changed);
     form.ProcessWeb();
@@ -346,7 +336,7 @@ TEST_F(frmGetNewsTest, CorruptMarkersIsReported)
 {
     int layout = 0;
     QObject::connect(&form, &frmGetNews::LayoutChanged, [&layout] { ++layout; });
-    setPage(listPage({"Alpha"}));
+    setPage(ListPage({"Alpha"}));
     source().PageMarkers = "no separators";
     form.ProcessWeb();
     ASSERT_EQ(messages.size(), 1);
@@ -359,7 +349,7 @@ TEST_F(frmGetNewsTest, CorruptMarkersIsReported)
 
 TEST_F(frmGetNewsTest, MakeVisibleShowsTheTickerForEachHeadline)
 {
-    setPage(listPage({"Alpha", "Bravo"}));
+    setPage(ListPage({"Alpha", "Bravo"}));
     form.ProcessWeb();
     EXPECT_EQ(shows, 0);
 
@@ -377,7 +367,7 @@ TEST_F(frmGetNewsTest, CycleThroughTheProxy)
     settings.UseProxy = true;
     settings.ProxyAddress = "127.0.0.1";
     settings.ProxyPort = proxy.portText();
-    setPage(listPage({"Alpha"}));
+    setPage(ListPage({"Alpha"}));
     form.ProcessWeb();
     EXPECT_EQ(delivered().size(), 1);
     EXPECT_TRUE(proxy.waitForLog("GET " + server.url("/list"))) << proxy.log().constData();
@@ -465,7 +455,7 @@ TEST_F(frmGetNewsTest, ByteTransferKeepsEveryByte)
 
 TEST_F(frmGetNewsTest, UnloadCancelsTheRunningCycle)
 {
-    setPage(listPage({"Alpha"}));
+    setPage(ListPage({"Alpha"}));
     source().PageUrl = server.url("/slow");
     QTimer::singleShot(50, &form, [this] { form.Unload(); });
     form.ProcessWeb();
@@ -494,7 +484,7 @@ TEST_F(frmGetNewsTest, WatchAndHideWordsOverDeliveredHeadlines)
         [&](const QString& headline, const QString& from, const QString& link, int more) {
             notified.append({headline, WatchedNotice(from, more), link});
         });
-    setPage(listPage({"Merger talk", "Crypto desk opens at IBM", "Oil rises", "IBM beats"}));
+    setPage(ListPage({"Merger talk", "Crypto desk opens at IBM", "Oil rises", "IBM beats"}));
     form.ProcessWeb();
     const QList<Headline> shown = delivered();
     ASSERT_EQ(shown.size(), 3);
@@ -513,12 +503,12 @@ TEST_F(frmGetNewsTest, WatchAndHideWordsOverDeliveredHeadlines)
               (QList<QStringList>{
                   {"IBM BEATS", "Demo Wire, and one more watched headline", base + "/story/IBM"}}));
     notified.clear();
-    setPage(listPage({"Merger 1", "Merger 2", "Merger 3", "Merger 4", "Merger 5", "Merger talk"}));
+    setPage(ListPage({"Merger 1", "Merger 2", "Merger 3", "Merger 4", "Merger 5", "Merger talk"}));
     form.ProcessWeb();
     EXPECT_EQ(notified, (QList<QStringList>{{"MERGER 5", "Demo Wire, and 4 more watched headlines",
                                              base + "/story/Mer"}}));
     notified.clear();
-    setPage(listPage({"Oil falls", "Merger 1"}));
+    setPage(ListPage({"Oil falls", "Merger 1"}));
     form.ProcessWeb();
     EXPECT_TRUE(notified.isEmpty()); // a cycle without watched headlines raises none
 
@@ -538,7 +528,7 @@ TEST_F(frmGetNewsTest, WatchAndHideWordsOverDeliveredHeadlines)
 TEST_F(frmGetNewsTest, EachHeadlineCarriesItsToolTip)
 {
     source().Name = "Demo Wire";
-    setPage(listPage({"A rather long headline about markets"}));
+    setPage(ListPage({"A rather long headline about markets"}));
     const QTime before = QTime::currentTime();
     form.ProcessWeb();
     ASSERT_EQ(delivered().size(), 1);

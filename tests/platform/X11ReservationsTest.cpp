@@ -105,6 +105,14 @@ TEST(ToolbarReservations, LearnOnlyWhatNoStrutExplains)
            {{"before", 25, 0, 0, 25}, {"docked", 60, 60, 0, 25}, {"grown", 90, 60, 0, 90}});
     Replay("a toolbar goes while the strip is elsewhere",
            {{"before", 25, 0, 0, 25}, {"gone", 0, 0, 0, 0}});
+    // The window manager writes the work area first and its client list after: a reading in
+    // between sees a reservation that no listed client explains.
+    Replay("a panel listed after its strut reached the work area",
+           {{"the strip above the tray", 59, 59, 24, 0},
+            {"the panel's strut, the panel not yet listed", 60, 59, 24, 60},
+            {"listed", 60, 59, 60, 0},
+            {"the strip above the panel", 95, 95, 60, 0},
+            {"the panel gone, the work area still ours", 95, 95, 24, 0}});
 }
 
 TEST(ToolbarReservations, AWorkAreaStillShowingOurEarlierStrutTeachesNothing)

@@ -508,8 +508,18 @@ TEST_F(frmSetupTest, TicksChooseTheSourcesReadTogether)
     EXPECT_FALSE(tick(0)->isChecked());
     tick(0)->click();
     d.UntickSource("03");
-    EXPECT_TRUE(tick(2)->isChecked()) << "the chosen source stays";
-    d.UntickSource("01");
+    EXPECT_TRUE(d.optNews[1]->isChecked()) << "the next ticked source is chosen";
+    EXPECT_FALSE(tick(2)->isChecked());
+    EXPECT_TRUE(tick(0)->isChecked());
+
+    // Several read without the chosen source: the first of them is shown as chosen.
+    settings.SelectedSources = {"02", "01"};
+    d.FillDialog();
+    EXPECT_TRUE(d.optNews[1]->isChecked());
+    EXPECT_TRUE(tick(0)->isChecked() && tick(1)->isChecked());
+    EXPECT_FALSE(tick(2)->isChecked());
+    settings.SelectedSources = {"03", "02"};
+    d.FillDialog();
 
     // One source ticked is the chosen source alone: nothing is stored for it.
     tick(1)->click();

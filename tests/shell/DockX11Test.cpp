@@ -266,14 +266,8 @@ TEST_F(DockX11, AFloatingStripStaysPutOnAScreenChange)
 // passes no close on to a dock window).
 TEST_F(DockX11, ACloseRequestFromTheWindowManagerAsksToExit)
 {
-    const struct
-    {
-        const char* way;
-        bool (XDesktop::*send)(uint32_t);
-    } ways[] = {{"WM_DELETE_WINDOW", &XDesktop::RequestClose},
-                {"_NET_CLOSE_WINDOW", &XDesktop::RequestCloseFromWindowManager}};
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
+    for (const CloseWay& way : kCloseWays) {
+        SCOPED_TRACE(way.name);
         QSignalSpy exit(window.get(), &frmTicker::ExitRequested);
         ASSERT_TRUE((x.*way.send)(id));
         EXPECT_TRUE(WaitFor([&] { return exit.count() == 1; }));

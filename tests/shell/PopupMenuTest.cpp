@@ -27,16 +27,16 @@ QStringList Captions(const QList<PopupMenuEntry>& entries)
     return captions;
 }
 
-TEST(PopupMenuEntries, HiddenWindowOffersNineEntriesStartingWithShow)
+TEST(PopupMenuEntries, HiddenWindowOffersTenEntriesStartingWithShow)
 {
     const QList<PopupMenuEntry> entries = PopupMenuEntries({false, true, 1, DockTop});
     EXPECT_EQ(Captions(entries),
-              (QStringList{"Sh&ow ticker", "-", "&Contact us", "-", "Se&ttings ..", "-", "H&elp ..",
-                           "&About ..", "&Exit"}));
+              (QStringList{"Sh&ow ticker", "-", "Rece&nt headlines...", "&Contact us", "-",
+                           "Se&ttings ..", "-", "H&elp ..", "&About ..", "&Exit"}));
     QList<int> ids;
     for (const PopupMenuEntry& e : entries)
         ids.append(e.Id);
-    EXPECT_EQ(ids, (QList<int>{111, 112, 115, 113, 106, 114, 108, 101, 103}));
+    EXPECT_EQ(ids, (QList<int>{111, 112, 120, 115, 113, 106, 114, 108, 101, 103}));
     for (const PopupMenuEntry& e : entries)
         EXPECT_FALSE(e.Default) << e.Caption.toStdString();
 }
@@ -57,7 +57,7 @@ TEST(PopupMenuEntries, CaptionsFollowTheState)
     };
     for (const auto& c : cases) {
         const QList<PopupMenuEntry> entries = PopupMenuEntries(c.state);
-        ASSERT_EQ(entries.size(), 12);
+        ASSERT_EQ(entries.size(), 13);
         EXPECT_EQ(Captions(entries).mid(0, 3), c.firstThree);
         EXPECT_EQ(entries[3].Caption, QStringLiteral("&Hide ticker"));
         EXPECT_TRUE(entries[0].Default);

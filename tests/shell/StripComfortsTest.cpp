@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +61,8 @@ TEST(StripKeys, TheKeyboardTable)
         {Qt::Key_Return, Qt::NoModifier, StripKey::Open},
         {Qt::Key_Enter, Qt::KeypadModifier, StripKey::Open},
         {Qt::Key_Escape, Qt::NoModifier, StripKey::Release},
+        {Qt::Key_H, Qt::NoModifier, StripKey::History},
+        {Qt::Key_H, Qt::ShiftModifier, StripKey::None},
         {Qt::Key_F1, Qt::NoModifier, StripKey::None},
         {Qt::Key_A, Qt::NoModifier, StripKey::None},
     };
@@ -97,6 +100,10 @@ TEST_F(StripComforts, KeysOnTheFocusedStrip)
     QTest::keyClick(&strip, Qt::Key_Return);
     ASSERT_EQ(recorder.Opened.size(), 1);
     EXPECT_EQ(recorder.Opened[0].toString(), strip.Engine().SlotItem(middle).Link);
+
+    QSignalSpy history(&window, &frmTicker::HistoryRequested);
+    QTest::keyClick(&strip, Qt::Key_H);
+    EXPECT_EQ(history.size(), 1);
 
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
@@ -249,16 +256,18 @@ TEST(Translations, TheMenuInAGermanSessionAndTheOriginalInC)
         return texts;
     };
     const QStringList original = captions();
-    EXPECT_EQ(original, (QStringList{"&Pause Ticker", "Scroll ticker to &Right",
-                                     "Dock ticker at &Top", "&Hide ticker", "", "&Contact us", "",
-                                     "Se&ttings ..", "", "H&elp ..", "&About ..", "&Exit"}));
+    EXPECT_EQ(original,
+              (QStringList{"&Pause Ticker", "Scroll ticker to &Right", "Dock ticker at &Top",
+                           "&Hide ticker", "", "Rece&nt headlines...", "&Contact us", "",
+                           "Se&ttings ..", "", "H&elp ..", "&About ..", "&Exit"}));
 
     InstallTranslations(QLocale(QStringLiteral("de_DE")));
     const QStringList german = captions();
     InstallTranslations(QLocale::c());
-    EXPECT_EQ(german, (QStringList{"Laufschrift &anhalten", "Nach &rechts laufen lassen",
-                                   "&Oben andocken", "Laufschrift &verbergen", "", "&Kontakt", "",
-                                   "Einstellun&gen ..", "", "&Hilfe ..", "Ü&ber ..", "B&eenden"}));
+    EXPECT_EQ(german,
+              (QStringList{"Laufschrift &anhalten", "Nach &rechts laufen lassen", "&Oben andocken",
+                           "Laufschrift &verbergen", "", "&Neueste Schlagzeilen...", "&Kontakt", "",
+                           "Einstellun&gen ..", "", "&Hilfe ..", "Ü&ber ..", "B&eenden"}));
     EXPECT_EQ(captions(), original);
     // Qt's own buttons follow the same language.
     InstallTranslations(QLocale(QStringLiteral("de_DE")));

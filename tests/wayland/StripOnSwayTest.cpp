@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,6 +37,23 @@ bool WaitFor(const std::function<bool()>& done, int ms = 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
+}
+
+// Queued before a call that opens a menu in a nested loop: waits for the menu to show, sets
+// `opened`, runs `whileOpen` once the compositor has seen the menu, then closes it.
+void WhileTheMenuIsOpen(bool& opened, std::function<void()> whileOpen)
+{
+    QTimer::singleShot(0, [&opened, whileOpen = std::move(whileOpen)] {
+        opened = WaitFor([] {
+            QWidget* menu = QApplication::activePopupWidget();
+            return menu && menu->isVisible();
+        });
+        // The compositor has seen whatever role the menu got once it painted.
+        WaitFor([] { return false; }, 500);
+        whileOpen();
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
 }
 
 const QRect Output(0, 0, SwaySession::OutputWidth, SwaySession::OutputHeight);
@@ -168,17 +186,9 @@ TEST_F(StripOnSway, TheMenuOpensAsAPopupOfTheStripNotAsAWindowOfItsOwn)
     bool opened = false;
     QList<QPair<QString, QRect>> tiledWhileOpen;
     QImage whileOpen;
-    QTimer::singleShot(0, [&] {
-        opened = WaitFor([] {
-            QWidget* menu = QApplication::activePopupWidget();
-            return menu && menu->isVisible();
-        });
-        // The compositor has seen whatever role the menu got once it painted.
-        WaitFor([] { return false; }, 500);
+    WhileTheMenuIsOpen(opened, [&] {
         tiledWhileOpen = sway->TiledWindows();
         whileOpen = sway->Shot(Output);
-        if (QWidget* menu = QApplication::activePopupWidget())
-            menu->close();
     });
     ShowPopupMenu(*window, window.get());
     EXPECT_TRUE(opened);
@@ -210,16 +220,7 @@ TEST_F(StripOnSway, TheTrayMenuOpensAsAPopupOfTheStripToo)
     frmSysTray tray(*window);
     bool opened = false;
     QList<QPair<QString, QRect>> tiledWhileOpen;
-    QTimer::singleShot(0, [&] {
-        opened = WaitFor([] {
-            QWidget* menu = QApplication::activePopupWidget();
-            return menu && menu->isVisible();
-        });
-        WaitFor([] { return false; }, 500);
-        tiledWhileOpen = sway->TiledWindows();
-        if (QWidget* menu = QApplication::activePopupWidget())
-            menu->close();
-    });
+    WhileTheMenuIsOpen(opened, [&] { tiledWhileOpen = sway->TiledWindows(); });
     emit tray.Tray1().RightClick();
     EXPECT_TRUE(opened);
     for (const auto& [title, rect] : tiledWhileOpen)
