@@ -154,14 +154,32 @@ qsizetype skimmableEnd(const QByteArray& body, qsizetype from, View name)
     return gt < tail.size() && tail[gt] == '>' ? close : -1;
 }
 
-// The start of an element's text (text, a CDATA section, text) that holds at least chars of the
-// characters the XML reader makes of it, ended where it was cut. A reference counts as one
-// character, a carriage return as none (a line end may be two bytes of one character): counting
-// short keeps more, never less.
-QByteArray keptText(View text, qsizetype chars)
+// Whether a character of a summary's text, as the XML reader makes it (its first byte), surely
+// stays in the description: not a blank QString::simplified drops (those beyond ASCII all start
+// with one of these bytes).
+bool surelyShown(uchar c)
 {
+    if (c < 0x80)
+        return c > ' ';
+    return c >= 0xC3 && c != 0xE1 && c != 0xE2 && c != 0xE3;
+}
+
+// The start of an element's text (text, a CDATA section, text) the reader surely reads the same
+// description from, ended where it was cut: once it holds more than DescriptionLength characters
+// that surely come out of the HTML as text, within the first SummaryWindow, else the first
+// SummaryWindow + 1 characters. Counting goes short: text only outside any "<...>" (whatever
+// follows "<"), a character reference none, a blank none; a reference of the XML counts one
+// character towards the window, a carriage return none (a line end may be two bytes of one
+// character), while the window the shown text must lie in counts UTF-16 units and every byte of
+// a line end. So the cut can only come late, never early.
+QByteArray keptText(View text)
+{
+    enum class Html { Text, Tag, Reference };
+    Html html = Html::Text;
     bool cdata = false;
     qsizetype counted = 0;
+    qsizetype units = 0;
+    qsizetype shown = 0;
     for (qsizetype i = 0; i < text.size();) {
         const char c = text[i];
         if (!cdata && c == '<' && text.sliced(i).startsWith("<![CDATA[")) {
@@ -174,9 +192,17 @@ QByteArray keptText(View text, qsizetype chars)
             i += 3;
             continue;
         }
-        if (counted == chars)
+        if (counted == SummaryWindow + 1 || (shown > DescriptionLength && units <= SummaryWindow))
             return text.first(i).toByteArray() + (cdata ? "]]>" : "");
+        char decoded = c;
         if (c == '&' && !cdata) {
+            // One of the five predefined references: amp, apos, lt, gt, quot.
+            const View name = text.sliced(i + 1);
+            decoded = name.startsWith("amp")    ? '&'
+                      : name.startsWith("apos") ? '\''
+                      : name.startsWith("lt")   ? '<'
+                      : name.startsWith("gt")   ? '>'
+                                                : '"';
             i = text.indexOf(';', i) + 1;
         } else {
             ++i;
@@ -185,6 +211,26 @@ QByteArray keptText(View text, qsizetype chars)
         }
         if (c != '\r')
             ++counted;
+        units += uchar(c) >= 0xF0 ? 2 : 1;
+        const uchar d = uchar(decoded);
+        if (html == Html::Reference) {
+            if ((d >= '0' && d <= '9') || (d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z') ||
+                d == '#')
+                continue;
+            html = Html::Text;
+            if (d == ';')
+                continue;
+        }
+        if (html == Html::Tag) {
+            if (d == '>')
+                html = Html::Text;
+        } else if (d == '<') {
+            html = Html::Tag;
+        } else if (d == '&') {
+            html = Html::Reference;
+        } else if (surelyShown(d)) {
+            ++shown;
+        }
     }
     return text.toByteArray();
 }
@@ -227,7 +273,7 @@ QByteArray SkimFeed(const QByteArray& body)
                 const qsizetype end = skimmableEnd(body, gt + 1, name);
                 if (end > gt + 1) {
                     out.append(mid(body, copied, gt + 1 - copied));
-                    out.append(keptText(mid(body, gt + 1, end - gt - 1), SummaryWindow + 1));
+                    out.append(keptText(mid(body, gt + 1, end - gt - 1)));
                     copied = end;
                     pos = end;
                 }

@@ -3,7 +3,8 @@
 #include <QByteArray>
 
 // A feed with the text of its summaries (description, content:encoded, summary, content) left
-// out beyond the part the reader takes descriptions from (SummaryWindow characters), wherever
+// out beyond the part the reader takes descriptions from (at most SummaryWindow characters, less
+// once the text surely holds a whole description), wherever
 // leaving it out cannot change what the feed reader reads or whether the feed is
 // well-formed: the body holds no markup but a CDATA section, only the five predefined entity
 // references, and only characters XML allows, in a UTF-8 document without a DOCTYPE. Such text

@@ -421,6 +421,16 @@ const SkimCase SkimCases[] = {
     {"CutAfterCdata", cutAfter("<![CDATA[x]]>", "abcd" + Tail), true, true},
     {"CutInCarriageReturns", cutAfter("", "\r\n\r\n\r\r\n" + Tail), true, true},
     {"CutInEscapedTag", cutAfter("", "&lt;img src=&quot;https://news.example/" + Tail), true, true},
+    // Text the description needs may follow long markup, references and blanks: the skim keeps it.
+    {"LongMarkupBeforeText",
+     withDescription("><![CDATA[<img alt=\"" + QByteArray("a").repeated(DescriptionLength * 2) +
+                     "\">]]>&lt;p&gt;" + QByteArray("&amp;nbsp;&amp;#160;").repeated(100) +
+                     QByteArray("\r\n \t").repeated(100) + QByteArray("word ").repeated(80)),
+     true, true},
+    {"ShownTextOnlyPastTheStart",
+     withDescription(">" + QByteArray("&lt;br&gt;\xE2\x80\x83\xC2\xA0").repeated(40) +
+                     QByteArray("\xF0\x9F\x93\x88").repeated(DescriptionLength) + " end"),
+     true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FeedSkimCases, testing::ValuesIn(SkimCases),
@@ -430,10 +440,42 @@ INSTANTIATE_TEST_SUITE_P(Feeds, FeedSkimCases, testing::ValuesIn(SkimCases),
 // length and CDATA brackets read the same skimmed as whole.
 TEST(FeedSkim, CutsAnywhereReadAsTheWholeFeed)
 {
-    // Mostly markup, so that the description's characters come from all over the window.
-    const QList<QByteArray> text = {
-        "a", "\xC3\xBC", "\r\n", "&lt;b&gt;",    "&lt;i&gt;",        "&lt;/b&gt;",         "&amp;",
-        "]", "\r",       "]]",   "\xE2\x82\xAC", "\xF0\x9F\x93\x88", "&lt;img src=&quot;x"};
+    // Mostly markup, so that the description's characters come from all over the window; some
+    // summaries open with long markup, references and blanks, so that a cut that came too early
+    // would lose text the description needs.
+    const QList<QByteArray> text = {"a",
+                                    "\xC3\xBC",
+                                    "\r\n",
+                                    "&lt;b&gt;",
+                                    "&lt;i&gt;",
+                                    "&lt;/b&gt;",
+                                    "&amp;",
+                                    "]",
+                                    "\r",
+                                    "]]",
+                                    "\xE2\x82\xAC",
+                                    "\xF0\x9F\x93\x88",
+                                    "&lt;img src=&quot;x",
+                                    "&amp;nbsp;",
+                                    "&amp;#x41;",
+                                    "&amp;amp",
+                                    " \t",
+                                    "\xC2\xA0\xE2\x80\x83",
+                                    "&gt;",
+                                    "word "};
+    const QList<QByteArray> opening = {"&lt;img src=&quot;", "x",    "&gt;",      "&amp;nbsp;", " ",
+                                       "\xE3\x80\x80",       "&lt;", "&amp;#160;"};
+    // Text that runs on through inline tags between blanks and references, so that the
+    // description's last characters lie just before a cut that counts only surely shown ones.
+    const QList<QByteArray> dense = {"xxxxxxxxxx",
+                                     "xxxxxxxxxx",
+                                     "xxxxxxxxxx",
+                                     "&lt;b&gt;",
+                                     "&lt;span title=&quot;a b c d e&quot;&gt;",
+                                     "&amp;#x41;",
+                                     "&amp;lt;",
+                                     " \r\n\t  ",
+                                     "\xE2\x80\x83\xE2\x80\x83"};
     const QList<QByteArray> cdata = {"a", "<b>", "&", "]", "]]", "\xC3\xBC", "\r\n", "<"};
     std::mt19937 random(25);
     const auto run = [&](const QList<QByteArray>& pieces, int count) {
@@ -446,7 +488,9 @@ TEST(FeedSkim, CutsAnywhereReadAsTheWholeFeed)
     for (int n = 0; n < 300; ++n) {
         const int before = int(random() % 1400);
         const bool withCdata = random() % 2 == 0;
-        QByteArray summary = run(text, before);
+        const int kind = int(random() % 3);
+        QByteArray summary = kind == 0 ? run(opening, int(random() % 400)) : QByteArray();
+        summary += run(kind == 1 ? dense : text, before);
         if (withCdata)
             summary += "<![CDATA[" + run(cdata, int(random() % 800)) + "]]>" +
                        run(text, int(random() % 200));

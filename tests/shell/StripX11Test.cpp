@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "common/XDesktop.h"
 #include "core/Closing.h"
+#include "platform/LinkOpener.h"
 #include "shell/PopupMenu.h"
 #include "shell/frmTicker.h"
 #include "ticker/Ticker.h"
@@ -127,6 +128,9 @@ TEST_F(StripX11, ScreenReadersSeeTheHeadlinesInViewAndCanOpenThem)
     stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    // Links open through the program's own handler, as in the program: Qt's fallback looks
+    // xdg-open up once a process and keeps the stub of a test that has gone.
+    LinkOpener links;
 
     Ticker& strip = window->Ticker1();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
