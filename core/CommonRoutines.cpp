@@ -24,7 +24,7 @@ bool& ServiceInUse()
     return inUse;
 }
 
-// Short: the test runs on the program's own thread.
+// The question holds up the program's own thread: a service that hangs holds it this long.
 constexpr int kServiceTimeoutMs = 2000;
 
 // NetworkManager's overall state (NMState): only "connected, global" reaches the internet;
@@ -48,19 +48,11 @@ std::optional<bool> ServiceAnswer(qint32& flags)
     const QVariant state = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
     if (state.typeId() != QMetaType::UInt)
         return std::nullopt;
-    switch (state.toUInt()) {
-    case 70:
-        flags = 70;
-        return true;
-    case 20:
-    case 30:
-    case 50:
-    case 60:
-        flags = qint32(state.toUInt());
-        return false;
-    default:
+    const uint value = state.toUInt();
+    if (value != 70 && value != 20 && value != 30 && value != 50 && value != 60)
         return std::nullopt;
-    }
+    flags = qint32(value);
+    return value == 70;
 }
 
 bool SomeInterfaceConnected(QByteArray& name)
