@@ -8,7 +8,7 @@
 #include "core/CommonRoutines.h"
 #include "core/HeadlineHistory.h"
 #include "core/Settings.h"
-#include "news/HeadlineWords.h"
+#include "news/HeadlineToolTip.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/LinkOpener.h"

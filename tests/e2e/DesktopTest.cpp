@@ -246,6 +246,17 @@ TEST_F(DesktopSession, HeadlinesShowInTheNewItemColourAndOpenTheirLink)
         EXPECT_EQ(link, "http://127.0.0.1:9/story/1");
 }
 
+// The work area reaches the tray panel again: no band of the strip's is left reserved.
+bool TheBandIsFreed()
+{
+    return Desktop::WaitFor(
+        [] {
+            const auto work = Desktop::WorkArea();
+            return work && work->top() == 0 && work->bottom() + 1 == TrayPanelTop();
+        },
+        10s);
+}
+
 TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
 {
     Session& s = *session;
@@ -255,13 +266,7 @@ TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
 
     s.ChooseFromTickerMenu(ShowHide);
     ASSERT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(s.ticker); }, 10s));
-    EXPECT_TRUE(Desktop::WaitFor(
-        [&] {
-            const auto work = Desktop::WorkArea();
-            return work && work->bottom() + 1 == TrayPanelTop();
-        },
-        10s))
-        << "a hidden strip keeps no band";
+    EXPECT_TRUE(TheBandIsFreed()) << "a hidden strip keeps no band";
 
     Desktop::Click(icon.x(), icon.y(), 1);
     ASSERT_TRUE(Desktop::WaitFor([&] { return Desktop::IsViewable(s.ticker); }, 10s));
@@ -291,13 +296,7 @@ TEST_F(DesktopSession, TrayIconRightClickOpensTheMenu)
 // its sources from the store alone.
 void ExpectOrderlyEnd(Session& s)
 {
-    EXPECT_TRUE(Desktop::WaitFor(
-        [&] {
-            const auto work = Desktop::WorkArea();
-            return work && work->top() == 0 && work->bottom() + 1 == TrayPanelTop();
-        },
-        10s))
-        << "the band stayed reserved";
+    EXPECT_TRUE(TheBandIsFreed()) << "the band stayed reserved";
     QByteArray stored;
     s.profile.Settings({"list"}, &stored);
     EXPECT_TRUE(stored.contains(s.site.Url("/news"))) << stored.constData();
@@ -567,13 +566,7 @@ TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
             if (!starting)
                 ExpectOrderlyEnd(s);
             else
-                EXPECT_TRUE(Desktop::WaitFor(
-                    [&] {
-                        const auto work = Desktop::WorkArea();
-                        return work && work->bottom() + 1 == TrayPanelTop();
-                    },
-                    10s))
-                    << "the band stayed reserved";
+                EXPECT_TRUE(TheBandIsFreed()) << "the band stayed reserved";
         }
     }
 }
