@@ -19,6 +19,14 @@ void put(QByteArray& out, qint64 number)
     put(out, QByteArray::number(number));
 }
 
+template <typename... Field> QByteArray message(const char* tag, const Field&... fields)
+{
+    QByteArray out;
+    put(out, QByteArray(tag));
+    (put(out, fields), ...);
+    return out;
+}
+
 // Reads the fields of one message in order; the first fault makes every later read fail.
 class Fields
 {
@@ -82,15 +90,8 @@ class Fields
 
 QByteArray FetchRequest::Encode() const
 {
-    QByteArray out;
-    put(out, kRequestTag);
-    put(out, Url);
-    put(out, Proxy);
-    put(out, TransferTimeout);
-    put(out, Deadline);
-    put(out, CertFile);
-    put(out, CertDirs);
-    put(out, Headers.size());
+    QByteArray out = message(kRequestTag, Url, Proxy, qint64(TransferTimeout), qint64(Deadline),
+                             CertFile, CertDirs, qint64(Headers.size()));
     for (const QByteArray& header : Headers)
         put(out, header);
     return out;
@@ -119,16 +120,7 @@ std::optional<FetchRequest> FetchRequest::Decode(const QByteArray& bytes)
 
 QByteArray FetchResult::Encode() const
 {
-    QByteArray out;
-    put(out, kResultTag);
-    put(out, qint64(Outcome));
-    put(out, Host);
-    put(out, Detail);
-    put(out, Header);
-    put(out, Body);
-    put(out, FinalUrl);
-    put(out, PermanentUrl);
-    return out;
+    return message(kResultTag, qint64(Outcome), Host, Detail, Header, Body, FinalUrl, PermanentUrl);
 }
 
 std::optional<FetchResult> FetchResult::Decode(const QByteArray& bytes)
