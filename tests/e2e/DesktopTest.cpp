@@ -246,6 +246,21 @@ TEST_F(DesktopSession, HeadlinesShowInTheNewItemColourAndOpenTheirLink)
         EXPECT_EQ(link, "http://127.0.0.1:9/story/1");
 }
 
+// The strip's process maps no network module of Qt's, nor what one brings (libproxy, GIO, the
+// network-information plugins), also once it has shown its strip and asked for its news.
+TEST_F(DesktopSession, TheRunningProgramMapsNoNetworkModule)
+{
+    Session& s = *session;
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s))
+        << "the news page was never asked for";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(s.zarvane->Pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly)) << maps.errorString().toStdString();
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the program's maps";
+    for (const char* unwanted : {"libQt6Network", "libproxy", "libgio-2", "/networkinformation/"})
+        EXPECT_FALSE(mapped.contains(unwanted)) << unwanted << " is mapped";
+}
+
 // The work area reaches the tray panel again: no band of the strip's is left reserved.
 bool TheBandIsFreed()
 {
