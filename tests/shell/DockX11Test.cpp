@@ -10,6 +10,7 @@
 #include "shell/frmSysTray.h"
 #include "ticker/Ticker.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,62 @@ TEST_F(DockX11, APanelStartedLaterPushesTheStripAndItsEndLetsItBack)
     x.Destroy(panel);
     EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y();
     EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1));
+}
+
+// Keeps the window manager's notices of a window's place and size from the program while it
+// lives, as a loaded machine delays them.
+struct HeldNotices : QAbstractNativeEventFilter
+{
+    explicit HeldNotices(uint32_t window) : window(window) { qApp->installNativeEventFilter(this); }
+    ~HeldNotices() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        return type == "xcb_generic_event_t" &&
+               (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+               reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == window;
+    }
+    uint32_t window;
+};
+
+// The window manager's notice of an earlier, taller size (a larger font's) can reach the strip
+// after it was sized again, and a panel or a screen change can dock it again before the notice
+// of its present size comes: it docks at its own height all the same.
+TEST_F(DockX11, ALateNoticeOfAnEarlierHeightDoesNotDockTheStripAtThatHeight)
+{
+    const int height = window->height();
+    const QRect aboveTrayer(0, trayerRect.top() - height, screen.width(), height);
+    const int earlier = height + 17;
+    for (const bool panelArrives : {true, false}) {
+        SCOPED_TRACE(panelArrives ? "a panel arrives" : "the screen changes");
+        ASSERT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
+        uint32_t panel = 0;
+        {
+            HeldNotices held(id);
+            QWindowSystemInterface::handleGeometryChange<
+                QWindowSystemInterface::SynchronousDelivery>(
+                window->windowHandle(),
+                QRect(0, trayerRect.top() - earlier, screen.width(), earlier));
+            ASSERT_EQ(window->height(), earlier);
+            if (panelArrives) {
+                panel = x.AddBottomPanel(60, screen.width(), screen.height());
+            } else {
+                QScreen* primary = QGuiApplication::primaryScreen();
+                emit primary->geometryChanged(primary->geometry());
+            }
+            const int reserved = (panelArrives ? 60 : screen.height() - trayerRect.top()) + height;
+            EXPECT_TRUE(WaitFor([&] {
+                return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) == reserved;
+            })) << x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom);
+        }
+        if (panel) {
+            EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
+                << x.Geometry(id).y() << " " << x.Geometry(id).height();
+            x.Destroy(panel);
+        }
+        EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
+        EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1)) << x.WorkArea().bottom();
+    }
 }
 
 TEST_F(DockX11, AScreenChangeDocksTheStripAgainInPlace)
