@@ -254,44 +254,56 @@ struct HeldNotices : QAbstractNativeEventFilter
 };
 
 // The window manager's notice of an earlier, taller size (a larger font's) can reach the strip
-// after it was sized again, and a panel or a screen change can dock it again before the notice
-// of its present size comes: it docks at its own height all the same.
-TEST_F(DockX11, ALateNoticeOfAnEarlierHeightDoesNotDockTheStripAtThatHeight)
+// after it was sized again, and the strip can dock again before the notice of its present size
+// comes: it docks at its own height all the same. Each way starts from a new strip, which has
+// never been told of that size.
+enum class Redock { PanelArrives, ScreenChanges };
+
+class DockX11AfterALateNotice : public DockX11, public ::testing::WithParamInterface<Redock>
+{
+};
+
+TEST_P(DockX11AfterALateNotice, DocksAtTheStripsOwnHeight)
 {
     const int height = window->height();
     const QRect aboveTrayer(0, trayerRect.top() - height, screen.width(), height);
     const int earlier = height + 17;
-    for (const bool panelArrives : {true, false}) {
-        SCOPED_TRACE(panelArrives ? "a panel arrives" : "the screen changes");
-        ASSERT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
-        uint32_t panel = 0;
-        {
-            HeldNotices held(id);
-            QWindowSystemInterface::handleGeometryChange<
-                QWindowSystemInterface::SynchronousDelivery>(
-                window->windowHandle(),
-                QRect(0, trayerRect.top() - earlier, screen.width(), earlier));
-            ASSERT_EQ(window->height(), earlier);
-            if (panelArrives) {
-                panel = x.AddBottomPanel(60, screen.width(), screen.height());
-            } else {
-                QScreen* primary = QGuiApplication::primaryScreen();
-                emit primary->geometryChanged(primary->geometry());
-            }
-            const int reserved = (panelArrives ? 60 : screen.height() - trayerRect.top()) + height;
-            EXPECT_TRUE(WaitFor([&] {
-                return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) == reserved;
-            })) << x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom);
+    ASSERT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    const bool panelArrives = GetParam() == Redock::PanelArrives;
+    uint32_t panel = 0;
+    {
+        HeldNotices held(id);
+        // What the program has taken in already comes before the late notice.
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle(), QRect(0, trayerRect.top() - earlier, screen.width(), earlier));
+        ASSERT_EQ(window->height(), earlier);
+        if (panelArrives) {
+            panel = x.AddBottomPanel(60, screen.width(), screen.height());
+        } else {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            emit primary->geometryChanged(primary->geometry());
         }
-        if (panel) {
-            EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
-                << x.Geometry(id).y() << " " << x.Geometry(id).height();
-            x.Destroy(panel);
-        }
-        EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
-        EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1)) << x.WorkArea().bottom();
+        const int reserved = (panelArrives ? 60 : screen.height() - trayerRect.top()) + height;
+        EXPECT_TRUE(WaitFor([&] {
+            return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) == reserved;
+        })) << x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom);
     }
+    if (panel) {
+        EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
+            << x.Geometry(id).y() << " " << x.Geometry(id).height();
+        x.Destroy(panel);
+    }
+    EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1)) << x.WorkArea().bottom();
 }
+
+INSTANTIATE_TEST_SUITE_P(Redocks, DockX11AfterALateNotice,
+                         ::testing::Values(Redock::PanelArrives, Redock::ScreenChanges),
+                         [](const ::testing::TestParamInfo<Redock>& info) {
+                             return info.param == Redock::PanelArrives ? "APanelArrives"
+                                                                       : "TheScreenChanges";
+                         });
 
 TEST_F(DockX11, AScreenChangeDocksTheStripAgainInPlace)
 {
