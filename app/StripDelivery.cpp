@@ -1,7 +1,7 @@
 #include "app/StripDelivery.h"
 
 #include "core/HeadlineHistory.h"
-#include "news/HeadlineWords.h"
+#include "news/HeadlineToolTip.h"
 #include "news/frmGetNews.h"
 #include "ticker/Colors.h"
 #include "ticker/Ticker.h"

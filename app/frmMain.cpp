@@ -8,7 +8,7 @@
 #include "core/CommonRoutines.h"
 #include "core/HeadlineHistory.h"
 #include "core/Settings.h"
-#include "news/HeadlineWords.h"
+#include "news/HeadlineToolTip.h"
 #include "news/frmGetNews.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/LinkOpener.h"
@@ -126,7 +126,7 @@ void frmMain::Form_Load()
     connect(TimerUpdate.get(), &TimerClass::Timer::Tick, this, &frmMain::TimerUpdate_Tick);
 
     // The connection test's first answers come from the interfaces alone.
-    new FirstFrame(ticker_->Ticker1(), LoadConnectionMonitor, this);
+    new FirstFrame(ticker_->Ticker1(), UseNetworkService, this);
     if (IsOnline()) {
         ticker_->Ticker1().setCaption(Downloading());
         StartUpdateStep();

@@ -4,14 +4,16 @@
 
 #include <functional>
 
-// True when the computer has a network connection. flags and connectionName are filled with
-// what the platform knows (no caller uses them). Until LoadConnectionMonitor ran, the answer
-// comes from the network interfaces alone.
+// True when the computer has a network connection: the system's network service (NetworkManager,
+// over the system bus) says whether it reaches the internet where it runs and knows; otherwise
+// some interface other than loopback is up and running with an address. flags and
+// connectionName are filled with what is known (the service's state, the interface's name; no
+// caller uses them). Until UseNetworkService ran, the interfaces alone answer.
 bool IsConnected(qint32& flags, QByteArray& connectionName);
 
-// Loads the system's network monitor (a plugin and the libraries under it) for the connection
-// test's later answers: not needed to show anything, so it waits until the program is on screen.
-void LoadConnectionMonitor();
+// From now on the connection test asks the network service too: asking means the system bus,
+// which showing the program does not need, so it waits until the program is on screen.
+void UseNetworkService();
 
 // The question every caller asks: is there a connection at all.
 bool IsOnline();

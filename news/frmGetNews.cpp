@@ -2,7 +2,6 @@
 
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
-#include "core/SourceMarks.h"
 #include "core/TextDecoding.h"
 #include "news/FeedCheck.h"
 #include "news/FeedNews.h"
@@ -475,6 +474,16 @@ const HeadlineWords& frmGetNews::words()
     return words_;
 }
 
+// Parsed again only when the stored marks change, not for every headline.
+const SourceMarks& frmGetNews::marks()
+{
+    if (marksFrom_ != settings_.Preferences.SourceMarks) {
+        marks_ = ParseSourceMarks(settings_.Preferences.SourceMarks);
+        marksFrom_ = settings_.Preferences.SourceMarks;
+    }
+    return marks_;
+}
+
 void frmGetNews::show(const QString& caption, const QString& link, const NewsSource& source,
                       const QString& description)
 {
@@ -489,7 +498,7 @@ void frmGetNews::show(const QString& caption, const QString& link, const NewsSou
                         words.Watched(caption),
                         QTime::currentTime(),
                         settings_.MakeVisible};
-    const SourceMark mark = ParseSourceMarks(settings_.Preferences.SourceMarks).value(source.Id);
+    const SourceMark mark = marks().value(source.Id);
     if (settings_.Preferences.ShowSourceLabels)
         found.Label = mark.Label.isEmpty() ? QString::fromLatin1(source.Id) : mark.Label;
     found.Color = QString::fromLatin1(mark.Color);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SourceMarks.h"
 #include "news/FeedNews.h"
 #include "news/HeadlineWords.h"
 #include "news/HttpClient.h"
@@ -192,6 +193,7 @@ class frmGetNews : public QObject
               const QString& description = {});
     void notifyWatched();
     const HeadlineWords& words();
+    const SourceMarks& marks();
     void layoutChanged(const NewsSource& source);
     void message(const QString& text);
     void release();
@@ -218,4 +220,6 @@ class frmGetNews : public QObject
     // Built again only when the lists it comes from change: a long list takes a while to build.
     HeadlineWords words_;
     QByteArray wordsFrom_;
+    SourceMarks marks_;
+    QByteArray marksFrom_;
 };

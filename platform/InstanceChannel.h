@@ -1,25 +1,26 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QLocalSocket;
+class QSocketNotifier;
 
 // The running program's end of the single-instance socket: a later start sends one line (a
-// request such as "show" or "status") and gets one line back, then the connection ends.
+// request such as "show" or "status") and gets one line back, then the connection ends. A plain
+// stream socket at a path, so that programs of other versions on either end still meet; what
+// comes in on it is a request or nothing, read to a bound.
 class InstanceChannel : public QObject
 {
-    Q_OBJECT
-
   public:
     using Handler = std::function<QByteArray(const QByteArray& request)>;
 
     explicit InstanceChannel(Handler handler, QObject* parent = nullptr);
+    ~InstanceChannel() override;
 
     // Only the holder of the lock listens, so a socket file found at path is a dead one's.
     bool Listen(const QString& path);
@@ -28,11 +29,16 @@ class InstanceChannel : public QObject
     static std::optional<QByteArray> Ask(const QString& path, const QByteArray& request);
 
     static constexpr int kMaxLine = 256;
+    static constexpr int kMaxAnswer = 64 * 1024;
     static constexpr int kTimeoutMs = 5000;
 
   private:
-    void Serve(QLocalSocket* client);
+    class Caller;
 
-    QLocalServer server_;
+    void Accept();
+
     Handler handler_;
+    QString path_;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> incoming_;
 };

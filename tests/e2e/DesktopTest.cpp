@@ -246,6 +246,32 @@ TEST_F(DesktopSession, HeadlinesShowInTheNewItemColourAndOpenTheirLink)
         EXPECT_EQ(link, "http://127.0.0.1:9/story/1");
 }
 
+// The strip's process maps no network module of Qt's, nor what one brings (libproxy, GIO, the
+// network-information plugins), also once it has shown its strip and asked for its news.
+TEST_F(DesktopSession, TheRunningProgramMapsNoNetworkModule)
+{
+    Session& s = *session;
+    ASSERT_TRUE(Desktop::WaitFor([&] { return s.site.CountRequests("/news") > 0; }, 30s))
+        << "the news page was never asked for";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(s.zarvane->Pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly)) << maps.errorString().toStdString();
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the program's maps";
+    for (const char* unwanted : {"libQt6Network", "libproxy", "libgio-2", "/networkinformation/"})
+        EXPECT_FALSE(mapped.contains(unwanted)) << unwanted << " is mapped";
+}
+
+// The work area reaches the tray panel again: no band of the strip's is left reserved.
+bool TheBandIsFreed()
+{
+    return Desktop::WaitFor(
+        [] {
+            const auto work = Desktop::WorkArea();
+            return work && work->top() == 0 && work->bottom() + 1 == TrayPanelTop();
+        },
+        10s);
+}
+
 TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
 {
     Session& s = *session;
@@ -255,13 +281,7 @@ TEST_F(DesktopSession, HidingUnmapsAndTheTrayIconShowsItAgain)
 
     s.ChooseFromTickerMenu(ShowHide);
     ASSERT_TRUE(Desktop::WaitFor([&] { return !Desktop::IsViewable(s.ticker); }, 10s));
-    EXPECT_TRUE(Desktop::WaitFor(
-        [&] {
-            const auto work = Desktop::WorkArea();
-            return work && work->bottom() + 1 == TrayPanelTop();
-        },
-        10s))
-        << "a hidden strip keeps no band";
+    EXPECT_TRUE(TheBandIsFreed()) << "a hidden strip keeps no band";
 
     Desktop::Click(icon.x(), icon.y(), 1);
     ASSERT_TRUE(Desktop::WaitFor([&] { return Desktop::IsViewable(s.ticker); }, 10s));
@@ -291,13 +311,7 @@ TEST_F(DesktopSession, TrayIconRightClickOpensTheMenu)
 // its sources from the store alone.
 void ExpectOrderlyEnd(Session& s)
 {
-    EXPECT_TRUE(Desktop::WaitFor(
-        [&] {
-            const auto work = Desktop::WorkArea();
-            return work && work->top() == 0 && work->bottom() + 1 == TrayPanelTop();
-        },
-        10s))
-        << "the band stayed reserved";
+    EXPECT_TRUE(TheBandIsFreed()) << "the band stayed reserved";
     QByteArray stored;
     s.profile.Settings({"list"}, &stored);
     EXPECT_TRUE(stored.contains(s.site.Url("/news"))) << stored.constData();
@@ -567,13 +581,7 @@ TEST(DesktopClose, CloseRequestFromTheWindowManagerEndsTheSameWay)
             if (!starting)
                 ExpectOrderlyEnd(s);
             else
-                EXPECT_TRUE(Desktop::WaitFor(
-                    [&] {
-                        const auto work = Desktop::WorkArea();
-                        return work && work->bottom() + 1 == TrayPanelTop();
-                    },
-                    10s))
-                    << "the band stayed reserved";
+                EXPECT_TRUE(TheBandIsFreed()) << "the band stayed reserved";
         }
     }
 }

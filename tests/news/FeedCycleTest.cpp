@@ -7,7 +7,7 @@
 #include "common/TestHttpServer.h"
 #include "common/TestSeams.h"
 #include "core/Settings.h"
-#include "news/HeadlineWords.h"
+#include "news/HeadlineToolTip.h"
 #include "ticker/Ticker.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "common/Tinyproxy.h"
 #include "core/CommonRoutines.h"
 #include "core/Settings.h"
+#include "news/HeadlineToolTip.h"
 #include "platform/MessageBox.h"
 #include "ticker/Ticker.h"
 
