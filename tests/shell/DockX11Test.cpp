@@ -289,13 +289,12 @@ TEST_P(DockX11AfterALateNotice, DocksAtTheStripsOwnHeight)
             return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) == reserved;
         })) << x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom);
     }
-    if (panel) {
-        EXPECT_TRUE(SitsAt(QRect(0, screen.height() - 60 - height, screen.width(), height)))
-            << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    const int top = (panelArrives ? screen.height() - 60 : trayerRect.top()) - height;
+    EXPECT_TRUE(SitsAt(QRect(0, top, screen.width(), height)))
+        << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    EXPECT_TRUE(WorkAreaEndsAt(top - 1)) << x.WorkArea().bottom();
+    if (panel)
         x.Destroy(panel);
-    }
-    EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
-    EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1)) << x.WorkArea().bottom();
 }
 
 INSTANTIATE_TEST_SUITE_P(Redocks, DockX11AfterALateNotice,
