@@ -7,11 +7,9 @@
 #include <QString>
 #include <QUrl>
 
-#include <memory>
+#include <QProcess>
 
-struct CurlLibrary;
-class QSocketNotifier;
-class QTimer;
+struct FetchResult;
 
 // What one GET brought back. A response with any HTTP status is a completed transfer; Ok is false
 // when no whole response could be had (refused, time-out, deadline, cancelled, bad address, too
@@ -35,12 +33,17 @@ struct HttpResult
     QByteArray HeaderValue(const QByteArray& name) const;
 };
 
-// One HTTP client (libcurl, opened at the first transfer and driven from the Qt event loop): an
-// absolute GET of http or https addresses, optionally through an HTTP proxy (CONNECT for https),
-// redirects to http or https followed up to five times, gzip and deflate decoded, the decoded body
-// kept whole up to a fixed limit. Besides the system's certificates, https trusts those named by
-// SSL_CERT_FILE and SSL_CERT_DIR when set. Every request names the program in its User-Agent. A
-// transfer waits processing pending events, so the program keeps running while it downloads.
+// One HTTP client: an absolute GET of http or https addresses, optionally through an HTTP proxy
+// (CONNECT for https), redirects to http or https followed up to five times, gzip and deflate
+// decoded, the decoded body kept whole up to a fixed limit. Besides the system's certificates,
+// https trusts those named by SSL_CERT_FILE and SSL_CERT_DIR when set. Every request names the
+// program in its User-Agent. A transfer waits processing pending events, so the program keeps
+// running while it downloads.
+// Each Get runs in a helper process of its own (zarvane-fetch, libcurl), so that the program never
+// maps libcurl and the TLS, IDN, LDAP and SSH libraries under it, which could not be unloaded
+// again. The helper lies in the package's libexec folder, found from the program's own folder
+// (the build tree keeps the same layout); one that cannot be started, crashes or answers nonsense
+// gives a failed Get.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -69,6 +72,9 @@ class HttpClient : public QObject
 
     // The text between a header block's first and second blank; empty when it has no second one.
     static QByteArray StatusOf(const QByteArray& header);
+    // The value of the first header of the block named name (any letter case), trimmed; null
+    // when it has none.
+    static QByteArray HeaderValueOf(const QByteArray& header, const QByteArray& name);
 
     // Ends the running transfer, if any; its Get returns a failed result.
     void Cancel();
@@ -76,26 +82,28 @@ class HttpClient : public QObject
 
   private:
     struct Transfer;
-    struct Watch;
-    static int onSocket(void* easy, int socket, int what, void* client, void* socketData);
-    static int onTimer(void* multi, long milliseconds, void* client);
-    static size_t onBody(char* data, size_t size, size_t count, void* transfer);
-    static size_t onHeader(char* data, size_t size, size_t count, void* transfer);
-    void act(int socket, int events);
-    void collect();
-    void finish(Transfer& transfer, int code);
-    void end(Transfer& transfer);
-    // Opens libcurl and the client's multi handle at the first transfer.
-    bool open(QString* error);
+    HttpResult outcome(const Transfer& transfer, int exitCode, QProcess::ExitStatus status) const;
+    HttpResult worded(const FetchResult& fetched) const;
+    void finish(Transfer& transfer, HttpResult result);
 
-    const CurlLibrary* curl_ = nullptr;
-    void* multi_ = nullptr;
-    QTimer* curlTimer_;
-    QHash<int, Watch*> watches_;
     int timeout_ = 60000;
     int deadline_ = 60000;
     bool proxyValid_ = true;
     QByteArray proxy_; // "http://host:port", empty for none
     QString proxyName_;
     Transfer* current_ = nullptr;
+};
+
+// For tests: transfers start the program at path instead of the transfer helper while the guard
+// lives.
+class ScopedFetchProgramForTesting
+{
+  public:
+    explicit ScopedFetchProgramForTesting(const QString& path);
+    ~ScopedFetchProgramForTesting();
+    ScopedFetchProgramForTesting(const ScopedFetchProgramForTesting&) = delete;
+    ScopedFetchProgramForTesting& operator=(const ScopedFetchProgramForTesting&) = delete;
+
+  private:
+    QString previous_;
 };

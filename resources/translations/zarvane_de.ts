@@ -8,10 +8,6 @@
         <translation>Die Kodierung „%1“ der Antwort ist unbekannt</translation>
     </message>
     <message>
-        <source>The response is larger than 16 MiB</source>
-        <translation>Die Antwort ist größer als 16 MiB</translation>
-    </message>
-    <message>
         <source>The compressed response could not be decoded</source>
         <translation>Die komprimierte Antwort ließ sich nicht entpacken</translation>
     </message>
@@ -159,6 +155,22 @@ Open it in a browser yourself.</source>
     <message>
         <source>%1: the server&apos;s certificate is not trusted</source>
         <translation>%1: dem Zertifikat des Servers wird nicht vertraut</translation>
+    </message>
+    <message>
+        <source>The transfer helper gave a malformed result</source>
+        <translation>Das Übertragungsprogramm lieferte ein fehlerhaftes Ergebnis</translation>
+    </message>
+    <message>
+        <source>The transfer helper %1 could not be started: %2</source>
+        <translation>Das Übertragungsprogramm %1 ließ sich nicht starten: %2</translation>
+    </message>
+    <message>
+        <source>The transfer helper crashed</source>
+        <translation>Das Übertragungsprogramm ist abgestürzt</translation>
+    </message>
+    <message>
+        <source>The transfer helper ended with status %1</source>
+        <translation>Das Übertragungsprogramm endete mit Status %1</translation>
     </message>
 </context>
 <context>

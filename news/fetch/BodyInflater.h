@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <memory>
 
 // A response body made whole again as it arrives, from what its Content-Encoding says: gzip and
 // deflate (a zlib stream, or raw deflate as some servers send it) are inflated, no encoding or
 // "identity" is the body itself. libcurl's own decoding takes a compressed stream that ends early
-// for a whole one, so the client decodes here. At most limit bytes come out.
+// for a whole one, so the transfer helper decodes here. At most limit bytes come out.
 class BodyInflater
 {
   public:
@@ -17,17 +16,21 @@ class BodyInflater
     BodyInflater(const BodyInflater&) = delete;
     BodyInflater& operator=(const BodyInflater&) = delete;
 
-    // Appends what data decodes to to out; false once the body cannot be had (ErrorText says why).
+    // Why the body cannot be had.
+    enum class Fault { None, UnknownEncoding, Undecodable, TooLarge, CutShort };
+
+    // Appends what data decodes to to out; false once the body cannot be had (fault says why).
     bool Feed(const char* data, qsizetype size, QByteArray& out);
-    // Whether the body has ended where its encoding says it ends; false sets ErrorText.
+    // Whether the body has ended where its encoding says it ends; false sets the fault.
     bool Finish();
 
-    bool TooLarge() const { return tooLarge_; }
-    const QString& ErrorText() const { return error_; }
+    bool TooLarge() const { return fault_ == Fault::TooLarge; }
+    Fault fault() const { return fault_; }
+    const QByteArray& Encoding() const { return encoding_; }
 
   private:
     bool inflate(const char* data, qsizetype size, QByteArray& out);
-    bool fail(const QString& text);
+    bool fail(Fault fault);
 
     struct Stream;
     enum class Kind { Identity, Gzip, Deflate, Unknown };
@@ -38,6 +41,5 @@ class BodyInflater
     QByteArray pending_; // the first byte of a deflate body, until the second tells its form
     qint64 fed_ = 0;
     bool ended_ = false;
-    bool tooLarge_ = false;
-    QString error_;
+    Fault fault_ = Fault::None;
 };

@@ -1,6 +1,4 @@
-#include "news/BodyInflater.h"
-
-#include <QCoreApplication>
+#include "news/fetch/BodyInflater.h"
 
 #include <zlib.h>
 
@@ -31,28 +29,24 @@ BodyInflater::BodyInflater(const QByteArray& encoding, qint64 limit)
 
 BodyInflater::~BodyInflater() = default;
 
-bool BodyInflater::fail(const QString& text)
+bool BodyInflater::fail(Fault fault)
 {
-    if (error_.isEmpty())
-        error_ = text;
+    if (fault_ == Fault::None)
+        fault_ = fault;
     return false;
 }
 
 bool BodyInflater::Feed(const char* data, qsizetype size, QByteArray& out)
 {
-    if (!error_.isEmpty())
+    if (fault_ != Fault::None)
         return false;
     fed_ += size;
     switch (kind_) {
     case Kind::Unknown:
-        return fail(QCoreApplication::translate("BodyInflater",
-                                                "The response's encoding \"%1\" is not known")
-                        .arg(QString::fromLatin1(encoding_)));
+        return fail(Fault::UnknownEncoding);
     case Kind::Identity:
         if (out.size() + size > limit_) {
-            tooLarge_ = true;
-            return fail(
-                QCoreApplication::translate("BodyInflater", "The response is larger than 16 MiB"));
+            return fail(Fault::TooLarge);
         }
         out.append(data, size);
         return true;
@@ -79,8 +73,7 @@ bool BodyInflater::inflate(const char* data, qsizetype size, QByteArray& out)
         }
         stream_ = std::make_unique<Stream>();
         if (inflateInit2(&stream_->z, windowBits) != Z_OK)
-            return fail(QCoreApplication::translate(
-                "BodyInflater", "The compressed response could not be decoded"));
+            return fail(Fault::Undecodable);
         stream_->open = true;
         if (!pending_.isEmpty()) {
             const QByteArray first = std::exchange(pending_, {});
@@ -97,13 +90,10 @@ bool BodyInflater::inflate(const char* data, qsizetype size, QByteArray& out)
         z.avail_out = sizeof buffer;
         const int status = ::inflate(&z, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return fail(QCoreApplication::translate(
-                "BodyInflater", "The compressed response could not be decoded"));
+            return fail(Fault::Undecodable);
         const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
         if (out.size() + produced > limit_) {
-            tooLarge_ = true;
-            return fail(
-                QCoreApplication::translate("BodyInflater", "The response is larger than 16 MiB"));
+            return fail(Fault::TooLarge);
         }
         out.append(buffer, produced);
         ended_ = status == Z_STREAM_END;
@@ -115,11 +105,10 @@ bool BodyInflater::inflate(const char* data, qsizetype size, QByteArray& out)
 
 bool BodyInflater::Finish()
 {
-    if (!error_.isEmpty())
+    if (fault_ != Fault::None)
         return false;
     // An empty body (a 304, a 204) has nothing to decode, whatever the header says.
     if (kind_ == Kind::Identity || kind_ == Kind::Unknown || fed_ == 0 || ended_)
         return kind_ != Kind::Unknown || fed_ == 0;
-    return fail(
-        QCoreApplication::translate("BodyInflater", "The compressed response was cut short"));
+    return fail(Fault::CutShort);
 }
