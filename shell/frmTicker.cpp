@@ -71,7 +71,8 @@ frmTicker::frmTicker(Settings& settings, QWidget* parent)
     connect(ticker1_, &Ticker::MouseUp, this, &frmTicker::Ticker1_MouseUp);
 
     const QRect screen = screen_ ? screen_->geometry() : QRect(0, 0, 800, 600);
-    resize(screen.width(), StripHeight());
+    barHeightPx_ = StripHeight();
+    resize(screen.width(), barHeightPx_);
     ticker1_->setGeometry(0, 0, width(), height());
 
     // The dock type and struts belong on the native window before it is first mapped.
@@ -146,7 +147,7 @@ void frmTicker::ScreenChanged()
 {
     if (!screen_)
         return;
-    resize(screen_->geometry().width(), height());
+    resize(screen_->geometry().width(), barHeightPx_);
     if (dockEdge_ != DockTop && dockEdge_ != DockBottom)
         return;
     try {
@@ -203,7 +204,6 @@ void frmTicker::DimensionAppBar()
 
 void frmTicker::PlaceBand(bool force)
 {
-    barHeightPx_ = height();
     if ((dockEdge_ != DockTop && dockEdge_ != DockBottom) || !screen_) {
         placedBand_ = QRect();
         RemoveAppBar(); // a floating strip stays where it was dropped, with no band
@@ -304,8 +304,8 @@ void frmTicker::Ticker1_MouseUp(qint16, qint16, float, float)
     QTimer::singleShot(0, this, [this] { dragged_ = false; });
     const QRect screen = screen_ ? screen_->geometry() : geometry();
     move(screen.left(), drop.y());
-    dockEdge_ = DropEdge((drop.y() - screen.top()) * twipsPerPixelY_, height() * twipsPerPixelY_,
-                         screen.height() * twipsPerPixelY_);
+    dockEdge_ = DropEdge((drop.y() - screen.top()) * twipsPerPixelY_,
+                         barHeightPx_ * twipsPerPixelY_, screen.height() * twipsPerPixelY_);
     DimensionAppBar();
 }
 
@@ -363,8 +363,9 @@ void frmTicker::ApplyPreferences()
     ApplyStripLook(*ticker1_, settings_.Preferences, stored_, palette());
     update();
     // A taller font makes a taller strip, and a docked one reserves the taller band.
-    if (testAttribute(Qt::WA_WState_Created) && height() != StripHeight()) {
-        resize(width(), StripHeight());
+    if (testAttribute(Qt::WA_WState_Created) && barHeightPx_ != StripHeight()) {
+        barHeightPx_ = StripHeight();
+        resize(width(), barHeightPx_);
         if (dockEdge_ == DockTop || dockEdge_ == DockBottom)
             DimensionAppBar();
     }

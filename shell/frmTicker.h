@@ -111,6 +111,9 @@ class frmTicker : public QWidget
     qint32 dockEdge_ = 0;
     int twipsPerPixelX_ = 15;
     int twipsPerPixelY_ = 15;
+    // The strip's height as the program sized it (logical pixels). The window's own height()
+    // follows the window manager's notices, and one may arrive late, still telling of an
+    // earlier size: a band placed from that would bring the earlier size back for good.
     int barHeightPx_ = 0;
     // The band in place (device pixels); null while floating.
     QRect placedBand_;

@@ -10,6 +10,7 @@
 #include "shell/frmSysTray.h"
 #include "ticker/Ticker.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,73 @@ TEST_F(DockX11, APanelStartedLaterPushesTheStripAndItsEndLetsItBack)
     EXPECT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y();
     EXPECT_TRUE(WorkAreaEndsAt(aboveTrayer.top() - 1));
 }
+
+// Keeps the window manager's notices of a window's place and size from the program while it
+// lives, as a loaded machine delays them.
+struct HeldNotices : QAbstractNativeEventFilter
+{
+    explicit HeldNotices(uint32_t window) : window(window) { qApp->installNativeEventFilter(this); }
+    ~HeldNotices() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        return type == "xcb_generic_event_t" &&
+               (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+               reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == window;
+    }
+    uint32_t window;
+};
+
+// The window manager's notice of an earlier, taller size (a larger font's) can reach the strip
+// after it was sized again, and the strip can dock again before the notice of its present size
+// comes: it docks at its own height all the same. Each way starts from a new strip, which has
+// never been told of that size.
+enum class Redock { PanelArrives, ScreenChanges };
+
+class DockX11AfterALateNotice : public DockX11, public ::testing::WithParamInterface<Redock>
+{
+};
+
+TEST_P(DockX11AfterALateNotice, DocksAtTheStripsOwnHeight)
+{
+    const int height = window->height();
+    const QRect aboveTrayer(0, trayerRect.top() - height, screen.width(), height);
+    const int earlier = height + 17;
+    ASSERT_TRUE(SitsAt(aboveTrayer)) << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    const bool panelArrives = GetParam() == Redock::PanelArrives;
+    uint32_t panel = 0;
+    {
+        HeldNotices held(id);
+        // What the program has taken in already comes before the late notice.
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle(), QRect(0, trayerRect.top() - earlier, screen.width(), earlier));
+        ASSERT_EQ(window->height(), earlier);
+        if (panelArrives) {
+            panel = x.AddBottomPanel(60, screen.width(), screen.height());
+        } else {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            emit primary->geometryChanged(primary->geometry());
+        }
+        const int reserved = (panelArrives ? 60 : screen.height() - trayerRect.top()) + height;
+        EXPECT_TRUE(WaitFor([&] {
+            return int(x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom)) == reserved;
+        })) << x.Property(id, "_NET_WM_STRUT_PARTIAL").at(Bottom);
+    }
+    const int top = (panelArrives ? screen.height() - 60 : trayerRect.top()) - height;
+    EXPECT_TRUE(SitsAt(QRect(0, top, screen.width(), height)))
+        << x.Geometry(id).y() << " " << x.Geometry(id).height();
+    EXPECT_TRUE(WorkAreaEndsAt(top - 1)) << x.WorkArea().bottom();
+    if (panel)
+        x.Destroy(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redocks, DockX11AfterALateNotice,
+                         ::testing::Values(Redock::PanelArrives, Redock::ScreenChanges),
+                         [](const ::testing::TestParamInfo<Redock>& info) {
+                             return info.param == Redock::PanelArrives ? "APanelArrives"
+                                                                       : "TheScreenChanges";
+                         });
 
 TEST_F(DockX11, AScreenChangeDocksTheStripAgainInPlace)
 {
