@@ -133,9 +133,6 @@ bool WriteAutostartEntry(const QByteArray& name, const QByteArray& command)
 {
     if (!UsableName(name) || !QDir().mkpath(AutostartDir()))
         return false;
-    QSaveFile file(AutostartPath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // TryExec lets the session skip the entry once the program is gone (a removed package
     // leaves the entry in the user's home, where no package script may reach).
     QByteArray text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + '\n';
@@ -144,6 +141,15 @@ bool WriteAutostartEntry(const QByteArray& name, const QByteArray& command)
     text += "TryExec=" + EscapeValue(SplitCommand(command).program) + '\n';
     text += "Exec=" + EscapeValue(DesktopExecLine(command)) + '\n';
     text += kCommandKey + EscapeValue(command) + '\n';
+    // Every start writes the entry: a durable write of the same bytes would only wait for the
+    // disk before the strip is drawn.
+    QFile present(AutostartPath(name));
+    if (present.open(QIODevice::ReadOnly) && present.size() == text.size() &&
+        present.readAll() == text)
+        return true;
+    QSaveFile file(AutostartPath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     file.write(text);
     return file.commit();
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 cRegistry RunEntry(const QByteArray& name)
@@ -114,6 +116,43 @@ TEST(AutostartTest, EntryRunsTheStoredCommandWhateverThePath)
             EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
         }
     }
+}
+
+ino_t InodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Each start writes the entry; one that already reads right is left as it is, anything else
+// is written again whole.
+TEST(AutostartTest, AnEntryAlreadyRightIsNotWrittenAgain)
+{
+    TempConfig config;
+    const QString path = config.path() + "/autostart/Zarvane.desktop";
+    RunEntry("Zarvane").setValue("\"/usr/bin/zarvane\"/");
+    QFile entry(path);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray written = entry.readAll();
+    entry.close();
+    const ino_t first = InodeOf(path);
+    ASSERT_NE(first, 0u);
+
+    RunEntry("Zarvane").setValue("\"/usr/bin/zarvane\"/");
+    EXPECT_EQ(InodeOf(path), first) << "the same entry was written again";
+
+    ASSERT_TRUE(entry.open(QIODevice::Append));
+    entry.write("Hidden=true\n");
+    entry.close();
+    RunEntry("Zarvane").setValue("\"/usr/bin/zarvane\"/");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), written) << "an entry changed by another hand was kept";
+    entry.close();
+
+    RunEntry("Zarvane").setValue("\"/opt/zarvane/zarvane\"/");
+    EXPECT_EQ(RunEntry("Zarvane").Value(), "\"/opt/zarvane/zarvane\"/");
 }
 
 // A removed program leaves its entry in the user's home: the session must skip it, not run a
