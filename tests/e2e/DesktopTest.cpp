@@ -624,4 +624,40 @@ TEST(DesktopLanguage, TheProgramSpeaksTheSessionsLanguageAndCIsTheOriginal)
     }
 }
 
+// A right click on an item's picture opens nothing (only the text and the background raise the
+// press): the menu is still reached from such a point.
+TEST(DesktopMenu, IsReachedAlsoFromAPointOnAnItemsPicture)
+{
+    Session s;
+    s.site.SetHeadlines(
+        {{"Quarterly results beat every forecast of the analysts", "http://127.0.0.1:9/story/1"}});
+    s.Start();
+    const QRect band = s.Band();
+    // The headline's picture and text both hold the new-item colour: its run starts at the picture.
+    QList<QPair<int, int>> runs;
+    ASSERT_TRUE(Desktop::WaitFor(
+        [&] {
+            runs = ColourRuns(Desktop::Screenshot(), band, kNewItemColour);
+            return !runs.isEmpty() && runs.first().first > 100 &&
+                   runs.first().second - runs.first().first > 150;
+        },
+        40s))
+        << "the headline never came fully into the strip";
+    // Stopped from the keyboard, the strip stays still while the pointer comes and goes.
+    Desktop::Click(band.left() + 2, band.center().y());
+    Desktop::Key("space");
+    QList<QPair<int, int>> before;
+    ASSERT_TRUE(Desktop::WaitFor(
+        [&] {
+            before = runs;
+            runs = ColourRuns(Desktop::Screenshot(), band, kNewItemColour);
+            return !runs.isEmpty() && runs == before;
+        },
+        10s))
+        << "the strip did not stop";
+    const QString problem = s.zarvane->ChooseFromMenuAt(
+        QPoint(runs.first().first + kPictureWidth / 2, band.center().y()), StartStop);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
 } // namespace

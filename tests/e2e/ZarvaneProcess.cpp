@@ -97,11 +97,20 @@ QString ZarvaneProcess::ChooseFromMenuAt(const QPoint& at, int entry)
     // The pointer comes from elsewhere, as a person's hand would.
     Desktop::MoveMouse(960, 500);
     Desktop::Click(at.x(), at.y(), 3);
-    if (!Desktop::WaitFor([&] { return (menu = OpenMenu()) != 0; }, 10s))
-        return QStringLiteral("no menu opened at %1,%2\n%3")
-            .arg(at.x())
-            .arg(at.y())
-            .arg(QString::fromLocal8Bit(Output()));
+    // An item's picture may lie under the point: a press there opens nothing. The person clicks
+    // again past the picture's width; the strip, stopped or held by the pointer over it, has not
+    // moved meanwhile.
+    const QPoint beside = at + QPoint(kPictureWidth + 8, 0);
+    if (!Desktop::WaitFor([&] { return (menu = OpenMenu()) != 0; }, 10s)) {
+        Desktop::Click(beside.x(), beside.y(), 3);
+        if (!Desktop::WaitFor([&] { return (menu = OpenMenu()) != 0; }, 10s))
+            return QStringLiteral("no menu opened at %1,%2 nor at %3,%4\n%5")
+                .arg(at.x())
+                .arg(at.y())
+                .arg(beside.x())
+                .arg(beside.y())
+                .arg(QString::fromLocal8Bit(Output()));
+    }
     const QRect area = Desktop::Geometry(menu).value_or(QRect());
     Desktop::MoveMouse(area.left() > 200 ? 50 : 1800, 500);
     for (int step = 0; step <= entry; ++step)

@@ -24,6 +24,9 @@ enum VisibleMenu {
     Exit
 };
 
+// The width of the built-in picture that each item of the strip shows before its text.
+constexpr int kPictureWidth = 32;
+
 class ZarvaneProcess
 {
   public:
